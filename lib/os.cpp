@@ -1,0 +1,471 @@
+// POSIX implementation of the operating-system seam.
+#include "lib/os.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <utility>
+
+namespace tav::os {
+namespace {
+
+ChangeObserver* g_observer = nullptr;
+Counters g_counters;
+
+Code Errno() { return CodeFromErrno(errno); }
+
+
+}  // namespace
+
+Counters& GetCounters() { return g_counters; }
+
+Code CodeFromErrno(int error) {
+  switch (error) {
+    case 0:
+      return kOk;
+    case ENOENT:
+      return kNotFound;
+    case ENAMETOOLONG:
+      return kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ENOTDIR:
+    case EBUSY:
+    case EEXIST:
+    case ENOTEMPTY:
+    case ETXTBSY:
+      return kAccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kDiskWriteError;
+    case EBADF:
+      return kNotOpen;
+    default:
+      return kOtherError;
+  }
+}
+
+ChangeObserver* SetChangeObserver(ChangeObserver* observer) { return std::exchange(g_observer, observer); }
+
+// ---- File -----------------------------------------------------------------
+
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      writable_(other.writable_),
+      reported_(other.reported_) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+    writable_ = other.writable_;
+    reported_ = other.reported_;
+  }
+  return *this;
+}
+
+File::~File() { Close(); }
+
+namespace {
+
+// Opens without blocking on a FIFO and refuses anything but a regular file.
+int OpenRegular(const std::string& path, int flags, mode_t mode, int& error) {
+  ++g_counters.opens;
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    error = EISDIR;
+    return -1;
+  }
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  return fd;
+}
+
+}  // namespace
+
+Code File::Open(const std::string& path, Access access, File& out) {
+  out.Close();
+  if (path.empty()) return kNotFound;
+  int flags = access == Access::Read ? O_RDONLY : access == Access::Write ? O_WRONLY : O_RDWR;
+  int error = 0;
+  int fd = OpenRegular(path, flags, 0, error);
+  if (fd < 0 && error == EROFS && access == Access::ReadWrite) {
+    flags = O_RDONLY;
+    fd = OpenRegular(path, flags, 0, error);
+  }
+  if (fd < 0) return CodeFromErrno(error);
+  out.fd_ = fd;
+  out.path_ = path;
+  out.writable_ = flags != O_RDONLY;
+  out.reported_ = false;
+  return kOk;
+}
+
+Code File::Create(const std::string& path, File& out, const std::string& modeOf) {
+  out.Close();
+  if (path.empty()) return kNotFound;
+  mode_t mode = 0666;
+  if (!modeOf.empty()) {
+    const Status like = Stat(modeOf);
+    if (like.exists) mode = static_cast<mode_t>(like.mode);
+  }
+  if (g_observer != nullptr) {
+    if (const Code c = g_observer->BeforeCreate(path); c != kOk) return c;
+  }
+  int error = 0;
+  const int fd = OpenRegular(path, O_RDWR | O_CREAT | O_TRUNC, mode, error);
+  if (fd < 0) return CodeFromErrno(error);
+  if (!modeOf.empty()) ::fchmod(fd, mode);  // also when the file already existed
+  out.fd_ = fd;
+  out.path_ = path;
+  out.writable_ = true;
+  out.reported_ = true;  // a created file is new content as a whole
+  return kOk;
+}
+
+Code File::BeforeWrite() {
+  if (fd_ < 0) return kNotOpen;
+  if (!reported_ && g_observer != nullptr) {
+    if (const Code c = g_observer->BeforeModify(path_); c != kOk) return c;
+  }
+  reported_ = true;
+  return kOk;
+}
+
+Code File::Read(void* buffer, std::size_t count, std::size_t& got) {
+  got = 0;
+  if (fd_ < 0) return kNotOpen;
+  auto* p = static_cast<char*>(buffer);
+  while (got < count) {
+    ++g_counters.reads;
+    const ssize_t n = ::read(fd_, p + got, count - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Errno();
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return kOk;
+}
+
+Code File::Write(const void* buffer, std::size_t count, std::size_t& put) {
+  put = 0;
+  if (const Code c = BeforeWrite(); c != kOk) return c;
+  const auto* p = static_cast<const char*>(buffer);
+  while (put < count) {
+    ++g_counters.writes;
+    const ssize_t n = ::write(fd_, p + put, count - put);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Errno();
+    }
+    if (n == 0) return kDiskWriteError;
+    put += static_cast<std::size_t>(n);
+  }
+  return kOk;
+}
+
+Code File::PRead(void* buffer, std::size_t count, std::int64_t offset, std::size_t& got) {
+  got = 0;
+  if (fd_ < 0) return kNotOpen;
+  auto* p = static_cast<char*>(buffer);
+  while (got < count) {
+    ++g_counters.reads;
+    const ssize_t n = ::pread(fd_, p + got, count - got, static_cast<off_t>(offset + static_cast<std::int64_t>(got)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Errno();
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return kOk;
+}
+
+Code File::PWrite(const void* buffer, std::size_t count, std::int64_t offset, std::size_t& put) {
+  put = 0;
+  if (const Code c = BeforeWrite(); c != kOk) return c;
+  const auto* p = static_cast<const char*>(buffer);
+  while (put < count) {
+    ++g_counters.writes;
+    const ssize_t n =
+        ::pwrite(fd_, p + put, count - put, static_cast<off_t>(offset + static_cast<std::int64_t>(put)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Errno();
+    }
+    if (n == 0) return kDiskWriteError;
+    put += static_cast<std::size_t>(n);
+  }
+  return kOk;
+}
+
+Code File::Seek(std::int64_t offset) {
+  if (fd_ < 0) return kNotOpen;
+  ++g_counters.seeks;
+  return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0 ? Errno() : kOk;
+}
+
+Code File::Tell(std::int64_t& offset) const {
+  offset = 0;
+  if (fd_ < 0) return kNotOpen;
+  ++g_counters.seeks;
+  const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+  if (at < 0) return Errno();
+  offset = at;
+  return kOk;
+}
+
+Code File::Size(std::int64_t& size) const {
+  size = 0;
+  if (fd_ < 0) return kNotOpen;
+  ++g_counters.stats;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return Errno();
+  size = st.st_size;
+  return kOk;
+}
+
+Code File::Truncate(std::int64_t length) {
+  if (const Code c = BeforeWrite(); c != kOk) return c;
+  ++g_counters.writes;
+  return ::ftruncate(fd_, static_cast<off_t>(length)) != 0 ? Errno() : kOk;
+}
+
+Code File::Sync() {
+  if (fd_ < 0) return kNotOpen;
+  ++g_counters.syncs;
+  return ::fsync(fd_) != 0 ? Errno() : kOk;
+}
+
+Code File::ModifiedTime(std::int64_t& unixSeconds) const {
+  unixSeconds = 0;
+  if (fd_ < 0) return kNotOpen;
+  ++g_counters.stats;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return Errno();
+  unixSeconds = st.st_mtim.tv_sec;
+  return kOk;
+}
+
+Code File::Close() {
+  if (fd_ < 0) return kOk;
+  const int rc = ::close(std::exchange(fd_, -1));
+  return rc != 0 && errno != EINTR ? Errno() : kOk;
+}
+
+// ---- changes by name -------------------------------------------------------
+
+Code Unlink(const std::string& path) {
+  if (path.empty()) return kNotFound;
+  if (g_observer != nullptr) {
+    // Nothing to undo for a name that is not there; let unlink report it.
+    if (LStat(path).exists) {
+      if (const Code c = g_observer->BeforeUnlink(path); c != kOk) return c;
+    }
+  }
+  return unobserved::Unlink(path);
+}
+
+Code Rename(const std::string& from, const std::string& to) {
+  if (from.empty() || to.empty()) return kNotFound;
+  if (g_observer != nullptr && LStat(from).exists) {
+    if (const Code c = g_observer->BeforeRename(from, to); c != kOk) return c;
+  }
+  return unobserved::Rename(from, to);
+}
+
+Code MakeDir(const std::string& path) {
+  if (path.empty()) return kNotFound;
+  if (g_observer != nullptr && !LStat(path).exists) {
+    if (const Code c = g_observer->BeforeMkdir(path); c != kOk) return c;
+  }
+  return unobserved::MakeDir(path, 0777);
+}
+
+Code RemoveDir(const std::string& path) {
+  if (path.empty()) return kNotFound;
+  if (g_observer != nullptr && LStat(path).isDir) {
+    if (const Code c = g_observer->BeforeRmdir(path); c != kOk) return c;
+  }
+  return unobserved::RemoveDir(path);
+}
+
+Code SetModifiedTime(const std::string& path, std::int64_t unixSeconds) {
+  if (path.empty()) return kNotFound;
+  if (g_observer != nullptr) {
+    if (const Code c = g_observer->BeforeSetTimes(path); c != kOk) return c;
+  }
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_NOW;
+  times[1].tv_sec = static_cast<time_t>(unixSeconds);
+  times[1].tv_nsec = 0;
+  ++g_counters.stats;
+  return ::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0 ? Errno() : kOk;
+}
+
+namespace unobserved {
+
+Code Unlink(const std::string& path) {
+  ++g_counters.unlinks;
+  return ::unlink(path.c_str()) != 0 ? Errno() : kOk;
+}
+
+Code Rename(const std::string& from, const std::string& to) {
+  ++g_counters.renames;
+  return ::rename(from.c_str(), to.c_str()) != 0 ? Errno() : kOk;
+}
+
+Code MakeDir(const std::string& path, unsigned mode) {
+  ++g_counters.dirOps;
+  return ::mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0 ? Errno() : kOk;
+}
+
+Code RemoveDir(const std::string& path) {
+  ++g_counters.dirOps;
+  return ::rmdir(path.c_str()) != 0 ? Errno() : kOk;
+}
+
+Code Link(const std::string& from, const std::string& to) {
+  ++g_counters.dirOps;
+  return ::link(from.c_str(), to.c_str()) != 0 ? Errno() : kOk;
+}
+
+Code CreateExclusive(const std::string& path, File& out, unsigned mode) {
+  // Reaches into File the same way Create does, without telling the observer.
+  out.Close();
+  ++g_counters.opens;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+  if (fd < 0) return Errno();
+  ::close(fd);
+  const Code c = File::Open(path, Access::ReadWrite, out);
+  return c;
+}
+
+Code SetModes(const std::string& path, unsigned mode, std::int64_t mtimeSec, std::int64_t mtimeNsec) {
+  ++g_counters.stats;
+  if (::chmod(path.c_str(), static_cast<mode_t>(mode)) != 0) return Errno();
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(mtimeSec);
+  times[1].tv_nsec = static_cast<long>(mtimeNsec);
+  return ::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0 ? Errno() : kOk;
+}
+
+Code SyncDir(const std::string& dir) {
+  ++g_counters.syncs;
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Errno();
+  const int rc = ::fsync(fd);
+  ::close(fd);
+  return rc != 0 ? Errno() : kOk;
+}
+
+}  // namespace unobserved
+
+// ---- questions --------------------------------------------------------------
+
+namespace {
+
+Status FromStat(const struct stat& st) {
+  Status s;
+  s.exists = true;
+  s.isDir = S_ISDIR(st.st_mode);
+  s.isRegular = S_ISREG(st.st_mode);
+  s.mode = st.st_mode & 07777;
+  s.device = st.st_dev;
+  s.inode = st.st_ino;
+  s.links = st.st_nlink;
+  s.size = st.st_size;
+  s.mtimeSec = st.st_mtim.tv_sec;
+  s.mtimeNsec = st.st_mtim.tv_nsec;
+  return s;
+}
+
+}  // namespace
+
+Status Stat(const std::string& path) {
+  struct stat st {};
+  ++g_counters.stats;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
+  return FromStat(st);
+}
+
+Status LStat(const std::string& path) {
+  struct stat st {};
+  ++g_counters.stats;
+  if (path.empty() || ::lstat(path.c_str(), &st) != 0) return {};
+  return FromStat(st);
+}
+
+bool Exists(const std::string& path) {
+  if (path.empty()) return false;
+  ++g_counters.stats;
+  return ::access(path.c_str(), F_OK) == 0;
+}
+
+Code RealPath(const std::string& path, std::string& resolved) {
+  resolved.clear();
+  char buffer[PATH_MAX];
+  if (::realpath(path.empty() ? "." : path.c_str(), buffer) == nullptr) return Errno();
+  resolved = buffer;
+  return kOk;
+}
+
+Code ListDir(const std::string& dir, std::vector<DirEntry>& out) {
+  out.clear();
+  ++g_counters.listings;
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return Errno();
+  const int dfd = ::dirfd(d);
+  while (const struct dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    ++g_counters.stats;
+    if (::fstatat(dfd, e->d_name, &st, 0) != 0) continue;  // vanished, or a dangling link
+    out.push_back(DirEntry{name, S_ISDIR(st.st_mode), (st.st_mode & S_IWUSR) == 0,
+                           static_cast<std::int64_t>(st.st_mtim.tv_sec)});
+  }
+  ::closedir(d);
+  return kOk;
+}
+
+void SleepMs(unsigned milliseconds) {
+  struct timespec t {};
+  t.tv_sec = milliseconds / 1000;
+  t.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+  while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
+  }
+}
+
+Code SyncFileSystem(const std::string& anyPath) {
+  ++g_counters.syncs;
+  const int fd = ::open(anyPath.empty() ? "." : anyPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Errno();
+  const int rc = ::syncfs(fd);
+  ::close(fd);
+  return rc != 0 ? Errno() : kOk;
+}
+
+}  // namespace tav::os

@@ -8,8 +8,9 @@ using namespace layout;
 
 // ".jlr": one lastread pointer per user and message base.
 inline constexpr auto kRecLastReadData = MakeLayout("RecLastReadData", 16, {
-    {0, 4, u32, "UserId"},      // a user number up to 1.10 A11, the user's UserId after
-    {4, 12, bytes(12), ""},     // carried untouched
+    {0, 4, bytes(4), ""},       // unchanged
+    {4, 4, i32, "UserId"},      // 1.10: UserNum, the 1-based record number in "users.dat"
+    {8, 8, bytes(8), ""},       // unchanged
 });
 
 // ".dfx": one entry per file-list record, the CRC-64 of its upper-cased name.

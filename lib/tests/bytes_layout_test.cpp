@@ -114,7 +114,7 @@ TEST(FieldMap, LateDatesKeepTheFull64BitCountAndTheLowHalfIn32Bits) {
 
 TEST(Layout, RealLayoutsKnowTheirFields) {
   static_assert(bases::kRecLastReadData.size == 16);
-  static_assert(bases::kRecLastReadData["UserId"].offset == 0);
+  static_assert(bases::kRecLastReadData["UserId"].offset == 4);
   static_assert(bases::kRecLastReadData["UserId"].size == 4);
   static_assert(bases::kRecFileIndexData.size == 8);
   static_assert(kNew.ElementAt(31).size == 9);

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <algorithm>
+
+#include "lib/dates.h"
+#include "lib/dirs.h"
+#include "lib/tests/scratch.h"
+
+namespace tav {
+namespace {
+
+using test::InDir;
+using test::ScratchDir;
+
+// A directory holding one entry of each attribute kind.
+void MakeMixedDirectory(const ScratchDir& dir) {
+  dir.MakeDir("m/sub");
+  dir.Write("m/plain.txt", "p");
+  dir.Write("m/Keep.TXT", "k");
+  dir.Write("m/readonly.txt", "r");
+  ::chmod(dir.Path("m/readonly.txt").c_str(), 0444);
+  dir.Write("m/.hidden", "h");
+}
+
+std::vector<std::string> Names(const std::vector<FoundEntry>& entries) {
+  std::vector<std::string> names;
+  for (const FoundEntry& e : entries) names.push_back(e.name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(Listing, MaskThirtyTwoGivesPlainWritableVisibleFiles) {
+  ScratchDir dir;
+  MakeMixedDirectory(dir);
+  std::vector<FoundEntry> found;
+  ASSERT_TRUE(ListDirectory(dir.Path("m/"), kMaskFiles, found));
+  EXPECT_EQ(Names(found), (std::vector<std::string>{"Keep.TXT", "plain.txt"}));
+}
+
+TEST(Listing, MaskSixtyThreeGivesEverything) {
+  ScratchDir dir;
+  MakeMixedDirectory(dir);
+  std::vector<FoundEntry> found;
+  ASSERT_TRUE(ListDirectory(dir.Path("m/"), kMaskAll, found));
+  EXPECT_EQ(Names(found), (std::vector<std::string>{".hidden", "Keep.TXT", "plain.txt", "readonly.txt", "sub"}));
+  for (const FoundEntry& e : found) {
+    const std::uint8_t expected = e.name == "sub"            ? kAttrDirectory
+                                  : e.name == ".hidden"      ? kAttrHidden
+                                  : e.name == "readonly.txt" ? kAttrReadOnly
+                                                             : 0;
+    EXPECT_EQ(e.attributes, expected) << e.name;
+  }
+}
+
+TEST(Listing, MissingDirectoryFails) {
+  ScratchDir dir;
+  std::vector<FoundEntry> found;
+  EXPECT_FALSE(ListDirectory(dir.Path("none/"), kMaskAll, found));
+}
+
+TEST(DirExists, OnlyDirectories) {
+  ScratchDir dir;
+  dir.MakeDir("d");
+  dir.Write("f", "");
+  EXPECT_TRUE(DirExists(dir.Path("d")));
+  EXPECT_TRUE(DirExists(dir.Path("d//")));
+  EXPECT_FALSE(DirExists(dir.Path("f")));
+  EXPECT_FALSE(DirExists(dir.Path("none")));
+  EXPECT_FALSE(DirExists(""));
+  EXPECT_TRUE(DirExists("/"));
+}
+
+TEST(CreateDirPath, RelativePathPieceByPiece) {
+  ScratchDir dir;
+  InDir in(dir.Root());
+  EXPECT_TRUE(CreateDirPath("a/b/c"));
+  EXPECT_TRUE(DirExists(dir.Path("a/b/c")));
+  EXPECT_TRUE(CreateDirPath(dir.Path("a/b/c/")));  // already there
+}
+
+TEST(CreateDirPath, AbsolutePathAndAFileInTheWay) {
+  ScratchDir dir;
+  EXPECT_TRUE(CreateDirPath(dir.Path("x/y")));
+  EXPECT_TRUE(DirExists(dir.Path("x/y")));
+  dir.Write("plain", "");
+  EXPECT_FALSE(CreateDirPath(dir.Path("plain/sub")));
+}
+
+TEST(CleanDirectory, KeepsTheNamedFileInAnyCaseAndWhatTheMaskSkips) {
+  ScratchDir dir;
+  MakeMixedDirectory(dir);
+  CleanDirectory(dir.Path("m/"), "KEEP.txt");
+  EXPECT_FALSE(dir.Exists("m/plain.txt"));
+  EXPECT_TRUE(dir.Exists("m/Keep.TXT"));
+  EXPECT_TRUE(dir.Exists("m/readonly.txt"));
+  EXPECT_TRUE(dir.Exists("m/.hidden"));
+  EXPECT_TRUE(dir.Exists("m/sub"));
+  CleanDirectory(dir.Path("m/"), "");
+  EXPECT_FALSE(dir.Exists("m/Keep.TXT"));
+}
+
+TEST(RemoveDir, OnlyEmptyDirectories) {
+  ScratchDir dir;
+  dir.MakeDir("e");
+  dir.MakeDir("full");
+  dir.Write("full/f", "");
+  EXPECT_TRUE(RemoveDir(dir.Path("e//")));
+  EXPECT_FALSE(dir.Exists("e"));
+  EXPECT_FALSE(RemoveDir(dir.Path("full")));
+  EXPECT_TRUE(dir.Exists("full/f"));
+  EXPECT_FALSE(RemoveDir(""));
+}
+
+TEST(FileUnixDate, LocalTimeOfPlainFilesOnly) {
+  ScratchDir dir;
+  MakeMixedDirectory(dir);
+  const std::int64_t t = 1710498030;
+  struct utimbuf times {};
+  times.actime = times.modtime = static_cast<time_t>(t);
+  ASSERT_EQ(::utime(dir.Path("m/plain.txt").c_str(), &times), 0);
+  EXPECT_EQ(FileUnixDate(dir.Path("m/plain.txt")), t + RunUtcOffset());
+  EXPECT_EQ(FileUnixDate(dir.Path("m/readonly.txt")), 0);
+  EXPECT_EQ(FileUnixDate(dir.Path("m/.hidden")), 0);
+  EXPECT_EQ(FileUnixDate(dir.Path("m/sub")), 0);
+  EXPECT_EQ(FileUnixDate(dir.Path("m/none")), 0);
+}
+
+}  // namespace
+}  // namespace tav

@@ -87,4 +87,8 @@ std::int64_t FileUnixDate(const std::string& name) {
   return DosToUnix64(e.dosTime);
 }
 
+bool ResolvePath(const std::string& name, std::string& resolved) {
+  return os::RealPath(name, resolved) == os::kOk;
+}
+
 }  // namespace tav

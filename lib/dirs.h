@@ -40,5 +40,10 @@ bool RemoveDir(const std::string& path);
 // The file's local modification time as a second count, 0 when the entry
 // is missing, read-only, hidden or a directory.
 std::int64_t FileUnixDate(const std::string& name);
+// The absolute form of `name` with every symbolic link, "." and ".."
+// resolved and no trailing separator ("/" for the root); false when it
+// cannot be resolved (a missing entry, for one). Two names lead to the same
+// place exactly when their resolved forms are equal.
+bool ResolvePath(const std::string& name, std::string& resolved);
 
 }  // namespace tav

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <set>
 #include <utility>
 
 namespace tav::os {
@@ -17,13 +18,50 @@ namespace {
 
 ChangeObserver* g_observer = nullptr;
 Counters g_counters;
+std::set<std::string> g_created;
 
 Code Errno() { return CodeFromErrno(errno); }
+
+Fault g_fault;
+bool g_faulted = false;
+
+bool IsHardError(int error) {
+  return error == EIO || error == ENOSPC || error == EDQUOT || error == EFBIG || error == ENOMEM;
+}
+
+void NoteFault(int error, const char* operation, const std::string& path) {
+  if (g_faulted) return;
+  g_faulted = true;
+  g_fault = Fault{CodeFromErrno(error), error, operation, path};
+}
+
+// The code of a failed change by name; hard errors are also faults.
+Code ChangeFailed(const char* operation, const std::string& path) {
+  const int error = errno;
+  if (IsHardError(error)) NoteFault(error, operation, path);
+  return CodeFromErrno(error);
+}
+
+// The code of a failed write, truncation or sync: always a fault.
+Code WriteFailed(const char* operation, const std::string& path) {
+  const int error = errno;
+  NoteFault(error, operation, path);
+  return CodeFromErrno(error);
+}
 
 
 }  // namespace
 
 Counters& GetCounters() { return g_counters; }
+
+const Fault* FirstFault() { return g_faulted ? &g_fault : nullptr; }
+void ClearFaults() {
+  g_faulted = false;
+  g_fault = Fault{};
+}
+
+bool CreatedThisRun(const std::string& path) { return g_created.count(path) != 0; }
+void ForgetCreatedFiles() { g_created.clear(); }
 
 Code CodeFromErrno(int error) {
   switch (error) {
@@ -131,8 +169,12 @@ Code File::Create(const std::string& path, File& out, const std::string& modeOf)
   }
   int error = 0;
   const int fd = OpenRegular(path, O_RDWR | O_CREAT | O_TRUNC, mode, error);
-  if (fd < 0) return CodeFromErrno(error);
+  if (fd < 0) {
+    if (IsHardError(error)) NoteFault(error, "create", path);
+    return CodeFromErrno(error);
+  }
   if (!modeOf.empty()) ::fchmod(fd, mode);  // also when the file already existed
+  g_created.insert(path);
   out.fd_ = fd;
   out.path_ = path;
   out.writable_ = true;
@@ -175,9 +217,12 @@ Code File::Write(const void* buffer, std::size_t count, std::size_t& put) {
     const ssize_t n = ::write(fd_, p + put, count - put);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return Errno();
+      return WriteFailed("write", path_);
     }
-    if (n == 0) return kDiskWriteError;
+    if (n == 0) {
+      errno = ENOSPC;
+      return WriteFailed("write", path_);
+    }
     put += static_cast<std::size_t>(n);
   }
   return kOk;
@@ -210,9 +255,12 @@ Code File::PWrite(const void* buffer, std::size_t count, std::int64_t offset, st
         ::pwrite(fd_, p + put, count - put, static_cast<off_t>(offset + static_cast<std::int64_t>(put)));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return Errno();
+      return WriteFailed("write", path_);
     }
-    if (n == 0) return kDiskWriteError;
+    if (n == 0) {
+      errno = ENOSPC;
+      return WriteFailed("write", path_);
+    }
     put += static_cast<std::size_t>(n);
   }
   return kOk;
@@ -247,13 +295,13 @@ Code File::Size(std::int64_t& size) const {
 Code File::Truncate(std::int64_t length) {
   if (const Code c = BeforeWrite(); c != kOk) return c;
   ++g_counters.writes;
-  return ::ftruncate(fd_, static_cast<off_t>(length)) != 0 ? Errno() : kOk;
+  return ::ftruncate(fd_, static_cast<off_t>(length)) != 0 ? WriteFailed("truncate", path_) : kOk;
 }
 
 Code File::Sync() {
   if (fd_ < 0) return kNotOpen;
   ++g_counters.syncs;
-  return ::fsync(fd_) != 0 ? Errno() : kOk;
+  return ::fsync(fd_) != 0 ? WriteFailed("sync", path_) : kOk;
 }
 
 Code File::ModifiedTime(std::int64_t& unixSeconds) const {
@@ -269,7 +317,8 @@ Code File::ModifiedTime(std::int64_t& unixSeconds) const {
 Code File::Close() {
   if (fd_ < 0) return kOk;
   const int rc = ::close(std::exchange(fd_, -1));
-  return rc != 0 && errno != EINTR ? Errno() : kOk;
+  if (rc == 0 || errno == EINTR) return kOk;
+  return writable_ && reported_ ? WriteFailed("close", path_) : Errno();
 }
 
 // ---- changes by name -------------------------------------------------------
@@ -282,7 +331,8 @@ Code Unlink(const std::string& path) {
       if (const Code c = g_observer->BeforeUnlink(path); c != kOk) return c;
     }
   }
-  return unobserved::Unlink(path);
+  const Code c = unobserved::Unlink(path);
+  return c == kOk ? c : ChangeFailed("erase", path);
 }
 
 Code Rename(const std::string& from, const std::string& to) {
@@ -290,7 +340,10 @@ Code Rename(const std::string& from, const std::string& to) {
   if (g_observer != nullptr && LStat(from).exists) {
     if (const Code c = g_observer->BeforeRename(from, to); c != kOk) return c;
   }
-  return unobserved::Rename(from, to);
+  const Code c = unobserved::Rename(from, to);
+  if (c != kOk) return ChangeFailed("rename", from);
+  g_created.insert(to);  // renamed into place by this run
+  return c;
 }
 
 Code MakeDir(const std::string& path) {
@@ -298,7 +351,8 @@ Code MakeDir(const std::string& path) {
   if (g_observer != nullptr && !LStat(path).exists) {
     if (const Code c = g_observer->BeforeMkdir(path); c != kOk) return c;
   }
-  return unobserved::MakeDir(path, 0777);
+  const Code c = unobserved::MakeDir(path, 0777);
+  return c == kOk ? c : ChangeFailed("create the directory", path);
 }
 
 Code RemoveDir(const std::string& path) {
@@ -306,7 +360,8 @@ Code RemoveDir(const std::string& path) {
   if (g_observer != nullptr && LStat(path).isDir) {
     if (const Code c = g_observer->BeforeRmdir(path); c != kOk) return c;
   }
-  return unobserved::RemoveDir(path);
+  const Code c = unobserved::RemoveDir(path);
+  return c == kOk ? c : ChangeFailed("remove the directory", path);
 }
 
 Code SetModifiedTime(const std::string& path, std::int64_t unixSeconds) {
@@ -320,7 +375,7 @@ Code SetModifiedTime(const std::string& path, std::int64_t unixSeconds) {
   times[1].tv_sec = static_cast<time_t>(unixSeconds);
   times[1].tv_nsec = 0;
   ++g_counters.stats;
-  return ::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0 ? Errno() : kOk;
+  return ::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0 ? ChangeFailed("set the time of", path) : kOk;
 }
 
 namespace unobserved {
@@ -361,8 +416,10 @@ Code CreateExclusive(const std::string& path, File& out, unsigned mode) {
   return c;
 }
 
-Code SetModes(const std::string& path, unsigned mode, std::int64_t mtimeSec, std::int64_t mtimeNsec) {
+Code SetModes(const std::string& path, unsigned mode, unsigned uid, unsigned gid, std::int64_t mtimeSec,
+              std::int64_t mtimeNsec) {
   ++g_counters.stats;
+  if (::geteuid() == 0) ::lchown(path.c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(gid));
   if (::chmod(path.c_str(), static_cast<mode_t>(mode)) != 0) return Errno();
   struct timespec times[2];
   times[0].tv_sec = 0;
@@ -393,6 +450,8 @@ Status FromStat(const struct stat& st) {
   s.isDir = S_ISDIR(st.st_mode);
   s.isRegular = S_ISREG(st.st_mode);
   s.mode = st.st_mode & 07777;
+  s.uid = st.st_uid;
+  s.gid = st.st_gid;
   s.device = st.st_dev;
   s.inode = st.st_ino;
   s.links = st.st_nlink;

@@ -113,7 +113,9 @@ Code MakeDir(const std::string& path, unsigned mode);
 Code RemoveDir(const std::string& path);
 Code Link(const std::string& from, const std::string& to);
 Code CreateExclusive(const std::string& path, File& out, unsigned mode);
-Code SetModes(const std::string& path, unsigned mode, std::int64_t mtimeSec, std::int64_t mtimeNsec);
+// Permission bits, owner (where the process may set it) and modification time.
+Code SetModes(const std::string& path, unsigned mode, unsigned uid, unsigned gid, std::int64_t mtimeSec,
+              std::int64_t mtimeNsec);
 Code SyncDir(const std::string& dir);
 }  // namespace unobserved
 
@@ -123,6 +125,8 @@ struct Status {
   bool isDir = false;
   bool isRegular = false;
   unsigned mode = 0;  // permission bits
+  unsigned uid = 0;
+  unsigned gid = 0;
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::uint64_t links = 0;
@@ -147,6 +151,26 @@ Code ListDir(const std::string& dir, std::vector<DirEntry>& out);
 
 void SleepMs(unsigned milliseconds);
 Code SyncFileSystem(const std::string& anyPath);
+
+// The first change this run that failed in a way no conversion expects: a
+// write, truncation or sync that failed, or any change refused for lack of
+// space or by an I/O error. (A missing file, a name that exists, a
+// directory that is not empty are ordinary outcomes the steps handle.) The
+// driver rolls a gate back when one occurred.
+struct Fault {
+  Code code = kOk;
+  int error = 0;  // errno
+  std::string operation;
+  std::string path;
+};
+const Fault* FirstFault();
+void ClearFaults();
+
+// Whether this run created (or truncated) `path` through File::Create: a
+// ".new" file is swapped in only when this run wrote it, never a stale one
+// left by an earlier run.
+bool CreatedThisRun(const std::string& path);
+void ForgetCreatedFiles();
 
 // Counts of system calls, for the benchmark report.
 struct Counters {

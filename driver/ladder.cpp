@@ -1,0 +1,245 @@
+// The driver: start-up, password mode, the gates, the file swaps, the
+// stamp rewrite and the closing lines. Only this file decides whether the
+// ladder goes on.
+#include "driver/ladder.h"
+
+#include <array>
+#include <optional>
+
+#include "bases/steps.h"
+#include "config/steps.h"
+#include "events/steps.h"
+#include "lib/console.h"
+#include "lib/fileops.h"
+#include "lib/os.h"
+#include "lib/prefix.h"
+#include "lib/recfile.h"
+#include "lib/strings.h"
+#include "themes/steps.h"
+#include "users/steps.h"
+
+namespace tav {
+namespace {
+
+constexpr const char* kConfigFile = "tavrin.dat";
+
+// How a gate ended.
+struct GateOutcome {
+  bool advance = false;          // store the gate's next revision
+  std::optional<int> endProgram; // end the run at once with this status, no closing lines
+  bool failed = false;           // a failure the program reports itself: exit status 1 at the end
+};
+
+GateOutcome Advance() { return {true, std::nullopt, false}; }
+GateOutcome Stay() { return {false, std::nullopt, false}; }
+GateOutcome Fail() { return {false, std::nullopt, true}; }
+GateOutcome EndProgram(int status) { return {false, status, false}; }
+
+// Reads the first 341 bytes of "tavrin.dat". A shorter file leaves the
+// missing bytes zero: an empty stamp matches no gate.
+bool ReadConfigPrefix(ConfigPrefix& prefix) {
+  DefaultOpenMode = 2;
+  RecordFile f(kConfigFile);
+  if (f.Open(1) != kOk) return false;
+  prefix = ConfigPrefix{};
+  std::uint32_t got = 0;
+  f.ReadRecords(prefix.bytes.data(), kConfigPrefixSize, got);
+  f.Close();
+  return true;
+}
+
+// Stores the stamp field (9 bytes at offset 0); the rest of the file stays.
+bool StoreStamp(std::string_view revision) {
+  Prefix().SetVersionStamp(revision);
+  const std::array<std::uint8_t, 9> stamp = Prefix().StampBytes();
+  RecordFile f(kConfigFile);
+  IoCode c = f.Open(1);
+  if (c == kOk) c = f.Seek(0);
+  if (c == kOk) {
+    std::uint32_t put = 0;
+    c = f.WriteRecords(stamp.data(), static_cast<std::uint32_t>(stamp.size()), put);
+  }
+  const IoCode closed = f.Close();
+  return c == kOk && closed == kOk;
+}
+
+// A ".new" file this run did not write is a leftover of an earlier run: it
+// must never take the place of the live file.
+bool WrittenThisRun(const std::string& path) { return os::CreatedThisRun(path); }
+
+// Renames the data directory's `base`.new over `base`.dat when this run
+// wrote it. False when the rename failed.
+bool SwapInNewFile(std::string_view base) {
+  const std::string fresh = DataFile(std::string(base) + ".new");
+  if (!WrittenThisRun(fresh)) return true;
+  return RenameFile(fresh, DataFile(std::string(base) + ".dat")) == kOk;
+}
+
+void ReportSwapFailure(std::string_view base) {
+  console::Line("Unable to replace " + std::string(base) + ".dat with " + std::string(base) +
+                ".new; the data file version is not advanced");
+}
+
+// ---- the gates ---------------------------------------------------------------
+
+GateOutcome Gate110A11() {
+  ConvertLastRead();
+  ConvertGroups();
+  CreateFileIndexes();
+  return Advance();
+}
+
+GateOutcome Gate112A3() {
+  if (const ProgramEnd end = ConvertThemeData()) return EndProgram(*end);
+  return Advance();
+}
+
+GateOutcome Gate112A19() {
+  if (ConvertScanSettings()) return Advance();
+  console::Line("An error occured during conversion.");
+  console::Line("You may need to delete *.scn in the DATA directory");
+  console::Line("and MSGS directory");
+  return Stay();
+}
+
+// The five record lists of 1.12 A37 that the gate rewrites as ".new" files.
+constexpr std::array<std::string_view, 5> kA37Lists = {"fbases", "mbases", "users", "event", "servers"};
+
+GateOutcome Gate112A37() {
+  const bool converted = ConvertConfigA39() && ConvertUsersA39() && ConvertFileBases() && ConvertMsgBases() &&
+                         ConvertServers() && ConvertEvents();
+  if (!converted) return Stay();
+  // A list whose step wrote no ".new" ("No database found", "File not found")
+  // is neither erased nor renamed.
+  for (std::string_view base : kA37Lists) {
+    const std::string fresh = DataFile(std::string(base) + ".new");
+    if (WrittenThisRun(fresh)) EraseFile(DataFile(std::string(base) + ".dat"));
+  }
+  for (std::string_view base : kA37Lists) {
+    if (!SwapInNewFile(base)) {
+      ReportSwapFailure(base);
+      return Fail();
+    }
+  }
+  return Advance();
+}
+
+GateOutcome Gate112A39() {
+  if (!(ConvertUsersA40() && ConvertConfigA40())) return Stay();
+  if (!SwapInNewFile("users")) {
+    ReportSwapFailure("users");
+    return Fail();
+  }
+  return Advance();
+}
+
+GateOutcome Gate112A40() {
+  if (!FileExists(DataFile("prompts.dat"))) {
+    console::Line("Copy prompts.dat as detailed in upgrade instructions");
+    return EndProgram(1);
+  }
+  if (const ProgramEnd end = ConvertThemes()) return EndProgram(*end);
+  EraseFile(DataFile("default.bak"));  // a missing file is not an error
+  return Advance();
+}
+
+GateOutcome Gate112A44() {
+  ConvertConfigA46();
+  return Advance();
+}
+
+GateOutcome Gate112A46() { return ConvertConfigA47() ? Advance() : Stay(); }
+
+GateOutcome Gate112A47() { return ConvertFileDatabase() ? Advance() : Stay(); }
+
+struct Gate {
+  std::string_view start;
+  std::string_view alsoStart;  // a second start revision ("1.12 A43" at gate 6)
+  std::string_view next;
+  GateOutcome (*run)();
+};
+
+constexpr std::array<Gate, 9> kLadder = {{
+    {"1.10 A11", {}, "1.12 A3", &Gate110A11},
+    {"1.12 A3", {}, "1.12 A19", &Gate112A3},
+    {"1.12 A19", {}, "1.12 A37", &Gate112A19},
+    {"1.12 A37", {}, "1.12 A39", &Gate112A37},
+    {"1.12 A39", {}, "1.12 A40", &Gate112A39},
+    {"1.12 A40", "1.12 A43", "1.12 A44", &Gate112A40},
+    {"1.12 A44", {}, "1.12 A46", &Gate112A44},
+    {"1.12 A46", {}, "1.12 A47", &Gate112A46},
+    {"1.12 A47", {}, "1.12 A49", &Gate112A47},
+}};
+
+bool GateMatches(const Gate& gate, const std::string& stamp) {
+  return stamp == gate.start || (!gate.alsoStart.empty() && stamp == gate.alsoStart);
+}
+
+// Runs the gates in order against the in-memory stamp. Returns the exit
+// status when the program must end at once, or the status to end with
+// after the closing lines.
+struct LadderResult {
+  bool endNow = false;
+  int status = 0;
+};
+
+LadderResult WalkLadder() {
+  for (const Gate& gate : kLadder) {
+    if (!GateMatches(gate, Prefix().VersionStamp())) continue;
+    const GateOutcome outcome = gate.run();
+    if (outcome.endProgram) return {true, *outcome.endProgram};
+    if (outcome.failed) return {false, 1};
+    if (!outcome.advance) return {false, 0};
+    if (!StoreStamp(gate.next)) {
+      console::Line("Unable to write the new data file version to TAVRIN.DAT; stopping here");
+      return {false, 1};
+    }
+  }
+  return {false, 0};
+}
+
+void WriteClosingLines() {
+  console::Line();
+  console::Line("Complete!");
+  console::Line();
+  console::Line("NOTE: Steps from UPGRADE.TXT must also be followed. You may need to perform");
+  console::Line("      additional steps depending on the version you are upgrading from.");
+}
+
+int RunPasswordMode() {
+  if (ConvertUsersA40() && !SwapInNewFile("users")) {
+    ReportSwapFailure("users");
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunUpdater(const std::vector<std::string>& args) {
+  os::ForgetCreatedFiles();
+  console::Line();
+  console::Line(kBanner);
+  console::Line();
+  if (!ReadConfigPrefix(Prefix())) {
+    console::Line("Error opening TAVRIN.DAT run this in root Tavrin directory");
+    return 1;
+  }
+  const std::string stamp = Prefix().VersionStamp();
+  console::Line("Current data file version.....: v" + stamp);
+  console::Line("Latest data file revision is..: v" + std::string(kLatestRevision));
+  console::Line();
+
+  const std::string mode = args.empty() ? std::string() : UpperStr(args[0]);
+  if (mode == "PASSWORD" && stamp == "1.12 A40") return RunPasswordMode();
+  if (stamp == kLatestRevision) {
+    console::Line("No actions to take, your data files are up to date");
+    return 0;
+  }
+  const LadderResult result = WalkLadder();
+  if (result.endNow) return result.status;
+  WriteClosingLines();
+  return result.status;
+}
+
+}  // namespace tav

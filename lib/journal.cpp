@@ -1,0 +1,462 @@
+#include "lib/journal.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "lib/bytes.h"
+#include "lib/crc64.h"
+
+namespace tav {
+namespace {
+
+constexpr char kMagic[4] = {'T', 'J', 'R', '1'};
+constexpr std::size_t kCopyChunk = 1 << 16;
+
+// The journal's own files are never reported to itself.
+class Unwatched {
+ public:
+  Unwatched() : previous_(os::SetChangeObserver(nullptr)) {}
+  ~Unwatched() { os::SetChangeObserver(previous_); }
+  Unwatched(const Unwatched&) = delete;
+  Unwatched& operator=(const Unwatched&) = delete;
+
+ private:
+  os::ChangeObserver* previous_;
+};
+
+std::string ParentDir(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+void PutText(std::string& out, const std::string& text) {
+  std::uint8_t len[4];
+  PutU32(len, 0, static_cast<std::uint32_t>(text.size()));
+  out.append(reinterpret_cast<const char*>(len), 4);
+  out += text;
+}
+
+template <class T>
+void PutInt(std::string& out, T v) {
+  std::uint8_t b[sizeof(T)];
+  PutLe<T>(b, 0, v);
+  out.append(reinterpret_cast<const char*>(b), sizeof(T));
+}
+
+std::string Encode(const Journal::Record& r) {
+  std::string payload;
+  payload.push_back(static_cast<char>(r.kind));
+  PutText(payload, r.path);
+  PutText(payload, r.backup);
+  PutInt<std::uint32_t>(payload, r.mode);
+  PutInt<std::uint32_t>(payload, r.uid);
+  PutInt<std::uint32_t>(payload, r.gid);
+  PutInt<std::int64_t>(payload, r.mtimeSec);
+  PutInt<std::int64_t>(payload, r.mtimeNsec);
+  std::string frame;
+  PutInt<std::uint32_t>(frame, static_cast<std::uint32_t>(payload.size()));
+  frame += payload;
+  PutInt<std::uint64_t>(frame, Crc64(payload.data(), static_cast<std::uint32_t>(payload.size()), kCrc64Init));
+  return frame;
+}
+
+// Reads the fields of one payload; false when it does not hold together.
+class Reader {
+ public:
+  explicit Reader(ConstBytes data) : data_(data) {}
+  bool Text(std::string& out) {
+    std::uint32_t len = 0;
+    if (!Int(len) || data_.size() - at_ < len) return false;
+    out.assign(reinterpret_cast<const char*>(data_.data() + at_), len);
+    at_ += len;
+    return true;
+  }
+  template <class T>
+  bool Int(T& out) {
+    if (data_.size() - at_ < sizeof(T)) return false;
+    out = GetLe<T>(data_, at_);
+    at_ += sizeof(T);
+    return true;
+  }
+  bool Done() const { return at_ == data_.size(); }
+
+ private:
+  ConstBytes data_;
+  std::size_t at_ = 0;
+};
+
+bool Decode(ConstBytes payload, Journal::Record& r) {
+  if (payload.empty()) return false;
+  const std::uint8_t kind = payload[0];
+  if (kind < 1 || kind > 4) return false;
+  r.kind = static_cast<Journal::Kind>(kind);
+  Reader in(payload.subspan(1));
+  return in.Text(r.path) && in.Text(r.backup) && in.Int(r.mode) && in.Int(r.uid) && in.Int(r.gid) &&
+         in.Int(r.mtimeSec) && in.Int(r.mtimeNsec) && in.Done();
+}
+
+// Copies `from` into the new file `to` with the original's bits, owner and
+// time, and forces it to the disk.
+os::Code CopyWhole(const std::string& from, const std::string& to, const os::Status& st, std::uint64_t& bytes) {
+  os::File in;
+  if (const os::Code c = os::File::Open(from, os::Access::Read, in); c != os::kOk) return c;
+  os::File out;
+  if (const os::Code c = os::unobserved::CreateExclusive(to, out, 0600); c != os::kOk) return c;
+  std::vector<char> buffer(kCopyChunk);
+  for (;;) {
+    std::size_t got = 0;
+    if (const os::Code c = in.Read(buffer.data(), buffer.size(), got); c != os::kOk) return c;
+    if (got == 0) break;
+    std::size_t put = 0;
+    if (const os::Code c = out.Write(buffer.data(), got, put); c != os::kOk) return c;
+    bytes += got;
+  }
+  if (const os::Code c = out.Sync(); c != os::kOk) return c;
+  if (const os::Code c = out.Close(); c != os::kOk) return c;
+  return os::unobserved::SetModes(to, st.mode, st.uid, st.gid, st.mtimeSec, st.mtimeNsec);
+}
+
+}  // namespace
+
+Journal::Journal(std::string directory) : dir_(std::move(directory)) {}
+
+Journal::~Journal() { Stop(); }
+
+std::string Journal::LogPath() const { return dir_ + "/log"; }
+
+std::string Journal::NewBackupName() { return dir_ + "/" + std::to_string(++counter_); }
+
+void Journal::Stop() {
+  if (active_) os::SetChangeObserver(previous_);
+  active_ = false;
+  log_.Close();
+  covered_.clear();
+  linked_.clear();
+}
+
+// ---- transactions -------------------------------------------------------------
+
+os::Code Journal::Begin() {
+  if (active_) return os::kAccessDenied;
+  if (const os::Code c = OpenLog(); c != os::kOk) return c;
+  counter_ = 0;
+  previous_ = os::SetChangeObserver(this);
+  active_ = true;
+  return os::kOk;
+}
+
+os::Code Journal::OpenLog() {
+  Unwatched guard;
+  if (os::LStat(dir_).exists) RemoveJournalFiles();  // a committed journal's leftovers
+  if (const os::Code c = os::unobserved::MakeDir(dir_, 0700); c != os::kOk) return c;
+  if (const os::Code c = os::unobserved::CreateExclusive(LogPath(), log_, 0600); c != os::kOk) return c;
+  std::size_t put = 0;
+  if (const os::Code c = log_.Write(kMagic, sizeof kMagic, put); c != os::kOk) return c;
+  if (const os::Code c = log_.Sync(); c != os::kOk) return c;
+  if (const os::Code c = os::unobserved::SyncDir(dir_); c != os::kOk) return c;
+  return os::unobserved::SyncDir(ParentDir(dir_));
+}
+
+os::Code Journal::SyncChanges() {
+  // One sync per file system the transaction touched: the cost follows the
+  // bytes written, not the number of files or records.
+  std::map<std::uint64_t, std::string> devices;
+  for (const std::string& d : touchedDirs_) {
+    const os::Status st = os::Stat(d);
+    if (st.exists) devices.emplace(st.device, d);
+  }
+  for (const auto& [device, dir] : devices) {
+    if (const os::Code c = os::SyncFileSystem(dir); c != os::kOk) return c;
+  }
+  touchedDirs_.clear();
+  return os::kOk;
+}
+
+os::Code Journal::Commit() {
+  if (!active_) return os::kOk;
+  Stop();  // no more changes to watch; the log stays until it is deleted below
+  Unwatched guard;
+  if (const os::Code c = SyncChanges(); c != os::kOk) return c;
+  if (const os::Code c = os::unobserved::Unlink(LogPath()); c != os::kOk) return c;
+  if (const os::Code c = os::unobserved::SyncDir(dir_); c != os::kOk) return c;  // the commit is durable
+  RemoveJournalFiles();
+  return os::kOk;
+}
+
+os::Code Journal::Rollback() {
+  if (!active_) return os::kOk;
+  std::vector<Record> records;
+  {
+    Unwatched guard;
+    ReadLog(records);
+  }
+  Stop();
+  Unwatched guard;
+  if (const os::Code c = Playback(records); c != os::kOk) return c;
+  os::unobserved::Unlink(LogPath());
+  os::unobserved::SyncDir(dir_);
+  RemoveJournalFiles();
+  touchedDirs_.clear();
+  return os::kOk;
+}
+
+Journal::Recovery Journal::Recover() {
+  Unwatched guard;
+  if (!os::LStat(dir_).isDir) return Recovery::Nothing;
+  std::vector<Record> records;
+  if (!ReadLog(records)) {  // no log: the last transaction committed
+    RemoveJournalFiles();
+    return Recovery::Nothing;
+  }
+  if (Playback(records) != os::kOk) return Recovery::Failed;
+  if (os::unobserved::Unlink(LogPath()) != os::kOk) return Recovery::Failed;
+  os::unobserved::SyncDir(dir_);
+  RemoveJournalFiles();
+  return Recovery::RolledBack;
+}
+
+// ---- the log ------------------------------------------------------------------
+
+os::Code Journal::Append(const Record& record) {
+  const std::string frame = Encode(record);
+  std::size_t put = 0;
+  if (const os::Code c = log_.Write(frame.data(), frame.size(), put); c != os::kOk) return c;
+  return log_.Sync();
+}
+
+bool Journal::ReadLog(std::vector<Record>& records) const {
+  records.clear();
+  os::File in;
+  if (os::File::Open(LogPath(), os::Access::Read, in) != os::kOk) return false;
+  std::int64_t size = 0;
+  in.Size(size);
+  std::vector<std::uint8_t> data(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
+  std::size_t got = 0;
+  in.Read(data.data(), data.size(), got);
+  data.resize(got);
+  if (data.size() < sizeof kMagic || std::memcmp(data.data(), kMagic, sizeof kMagic) != 0) return true;
+  // Records follow the magic; a torn last record (power lost while it was
+  // written) is not part of the log, and its change was never made.
+  std::size_t at = sizeof kMagic;
+  while (data.size() - at >= 4) {
+    const std::uint32_t len = GetU32(data, at);
+    if (data.size() - at - 4 < std::size_t{len} + 8) break;
+    const ConstBytes payload(data.data() + at + 4, len);
+    if (Crc64(payload.data(), len, kCrc64Init) != GetU64(data, at + 4 + len)) break;
+    Record r;
+    if (!Decode(payload, r)) break;
+    records.push_back(std::move(r));
+    at += 4 + std::size_t{len} + 8;
+  }
+  return true;
+}
+
+void Journal::RemoveJournalFiles() {
+  std::vector<os::DirEntry> entries;
+  if (os::ListDir(dir_, entries) == os::kOk) {
+    for (const os::DirEntry& e : entries) os::unobserved::Unlink(dir_ + "/" + e.name);
+  }
+  os::unobserved::RemoveDir(dir_);
+}
+
+// ---- playback -------------------------------------------------------------------
+
+namespace {
+
+// Puts the kept original back under its name. Each action checks what is
+// there first, so playing a log twice gives the same result.
+os::Code RestoreSaved(const Journal::Record& r) {
+  if (!os::LStat(r.backup).exists) return os::kOk;  // restored by an earlier playback
+  const os::Status there = os::LStat(r.path);
+  if (there.isDir) os::unobserved::RemoveDir(r.path);
+  if (os::unobserved::Rename(r.backup, r.path) == os::kOk) return os::kOk;
+  // Another file system: copy back through a work name, then drop the backup.
+  const os::Status st = os::Stat(r.backup);
+  const std::string work = r.path + ".tavrin-restore";
+  os::unobserved::Unlink(work);
+  std::uint64_t bytes = 0;
+  if (const os::Code c = CopyWhole(r.backup, work, st, bytes); c != os::kOk) return c;
+  if (const os::Code c = os::unobserved::Rename(work, r.path); c != os::kOk) return c;
+  return os::unobserved::Unlink(r.backup);
+}
+
+os::Code Undo(const Journal::Record& r) {
+  switch (r.kind) {
+    case Journal::Kind::Created: {
+      const os::Status st = os::LStat(r.path);
+      if (!st.exists) return os::kOk;
+      if (st.isDir) {
+        os::unobserved::RemoveDir(r.path);  // holds only what the gate made, undone before it
+        return os::kOk;
+      }
+      return os::unobserved::Unlink(r.path);
+    }
+    case Journal::Kind::Saved:
+      return RestoreSaved(r);
+    case Journal::Kind::RemovedDir:
+      if (os::LStat(r.path).isDir) return os::kOk;
+      if (const os::Code c = os::unobserved::MakeDir(r.path, r.mode); c != os::kOk) return c;
+      return os::unobserved::SetModes(r.path, r.mode, r.uid, r.gid, r.mtimeSec, r.mtimeNsec);
+    case Journal::Kind::Times:
+      if (!os::LStat(r.path).exists) return os::kOk;
+      return os::unobserved::SetModes(r.path, r.mode, r.uid, r.gid, r.mtimeSec, r.mtimeNsec);
+  }
+  return os::kOk;
+}
+
+}  // namespace
+
+os::Code Journal::Playback(const std::vector<Record>& records) {
+  os::Code first = os::kOk;
+  for (auto it = records.rbegin(); it != records.rend(); ++it) {
+    const os::Code c = Undo(*it);
+    if (c != os::kOk && first == os::kOk) first = c;
+    touchedDirs_.insert(ParentDir(it->path));
+  }
+  if (first != os::kOk) return first;
+  return SyncChanges();
+}
+
+// ---- what the seam reports ------------------------------------------------------
+
+void Journal::Touch(const std::string& path) { touchedDirs_.insert(ParentDir(path)); }
+
+bool Journal::Covered(const std::string& path) const {
+  const auto it = covered_.find(path);
+  return it != covered_.end() && it->second == Coverage::Full;
+}
+
+os::Code Journal::NoteCreated(const std::string& path) {
+  Record r;
+  r.kind = Kind::Created;
+  r.path = path;
+  if (const os::Code c = Append(r); c != os::kOk) return c;
+  covered_[path] = Coverage::Full;
+  return os::kOk;
+}
+
+os::Code Journal::SaveByLink(const std::string& path, const os::Status& st) {
+  const std::string backup = NewBackupName();
+  if (os::unobserved::Link(path, backup) != os::kOk) return SaveByCopy(path, st);  // another file system
+  if (const os::Code c = os::unobserved::SyncDir(dir_); c != os::kOk) return c;
+  Record r{Kind::Saved, path, backup, st.mode, st.uid, st.gid, st.mtimeSec, st.mtimeNsec};
+  if (const os::Code c = Append(r); c != os::kOk) return c;
+  linked_[{st.device, st.inode}] = backup;
+  covered_[path] = Coverage::Full;
+  ++backups_;
+  return os::kOk;
+}
+
+os::Code Journal::SaveByCopy(const std::string& path, const os::Status& st) {
+  const std::string backup = NewBackupName();
+  if (const os::Code c = CopyWhole(path, backup, st, bytesCopied_); c != os::kOk) return c;
+  if (const os::Code c = os::unobserved::SyncDir(dir_); c != os::kOk) return c;
+  Record r{Kind::Saved, path, backup, st.mode, st.uid, st.gid, st.mtimeSec, st.mtimeNsec};
+  if (const os::Code c = Append(r); c != os::kOk) return c;
+  covered_[path] = Coverage::Full;
+  ++backups_;
+  return os::kOk;
+}
+
+// A file about to change in place may be the very inode a hard-link backup
+// keeps (a file renamed, then written under its new name): give that
+// backup its own copy first, while it still holds the original bytes.
+os::Code Journal::DetachLinkedBackup(const os::Status& st) {
+  const auto it = linked_.find({st.device, st.inode});
+  if (it == linked_.end()) return os::kOk;
+  const std::string backup = it->second;
+  const std::string work = backup + ".copy";
+  os::unobserved::Unlink(work);
+  if (const os::Code c = CopyWhole(backup, work, st, bytesCopied_); c != os::kOk) return c;
+  if (const os::Code c = os::unobserved::Rename(work, backup); c != os::kOk) return c;
+  if (const os::Code c = os::unobserved::SyncDir(dir_); c != os::kOk) return c;
+  linked_.erase(it);
+  return os::kOk;
+}
+
+os::Code Journal::BeforeModify(const std::string& path) {
+  Unwatched guard;
+  Touch(path);
+  const os::Status st = os::Stat(path);
+  if (!st.exists) return os::kOk;
+  if (const os::Code c = DetachLinkedBackup(st); c != os::kOk) return c;
+  return Covered(path) ? os::kOk : SaveByCopy(path, st);
+}
+
+os::Code Journal::BeforeCreate(const std::string& path) {
+  Unwatched guard;
+  Touch(path);
+  const os::Status st = os::Stat(path);
+  if (st.exists && st.isRegular) {
+    if (const os::Code c = DetachLinkedBackup(st); c != os::kOk) return c;
+  }
+  if (Covered(path)) return os::kOk;
+  if (st.exists && st.isRegular) return SaveByCopy(path, st);  // truncation changes the inode itself
+  if (st.exists) return os::kOk;  // not a file: the create fails and changes nothing
+  return NoteCreated(path);
+}
+
+os::Code Journal::BeforeRename(const std::string& from, const std::string& to) {
+  Unwatched guard;
+  Touch(from);
+  Touch(to);
+  if (!Covered(from)) {
+    const os::Status st = os::LStat(from);
+    if (st.exists && !st.isDir) {
+      if (const os::Code c = SaveByLink(from, st); c != os::kOk) return c;
+    } else if (st.isDir) {
+      return os::kAccessDenied;  // the program never renames directories
+    }
+  }
+  if (!Covered(to)) {
+    const os::Status st = os::LStat(to);
+    if (!st.exists) return NoteCreated(to);
+    if (!st.isDir) return SaveByLink(to, st);
+  }
+  return os::kOk;
+}
+
+os::Code Journal::BeforeUnlink(const std::string& path) {
+  Unwatched guard;
+  Touch(path);
+  if (Covered(path)) return os::kOk;
+  const os::Status st = os::LStat(path);
+  if (!st.exists || st.isDir) return os::kOk;
+  return SaveByLink(path, st);
+}
+
+os::Code Journal::BeforeMkdir(const std::string& path) {
+  Unwatched guard;
+  Touch(path);
+  if (Covered(path) || os::LStat(path).exists) return os::kOk;
+  return NoteCreated(path);
+}
+
+os::Code Journal::BeforeRmdir(const std::string& path) {
+  Unwatched guard;
+  Touch(path);
+  if (Covered(path)) return os::kOk;
+  const os::Status st = os::LStat(path);
+  if (!st.isDir) return os::kOk;
+  Record r{Kind::RemovedDir, path, {}, st.mode, st.uid, st.gid, st.mtimeSec, st.mtimeNsec};
+  if (const os::Code c = Append(r); c != os::kOk) return c;
+  covered_[path] = Coverage::Full;
+  return os::kOk;
+}
+
+os::Code Journal::BeforeSetTimes(const std::string& path) {
+  Unwatched guard;
+  Touch(path);
+  const os::Status st = os::Stat(path);
+  if (!st.exists) return os::kOk;
+  if (const os::Code c = DetachLinkedBackup(st); c != os::kOk) return c;
+  if (covered_.count(path) != 0) return os::kOk;
+  Record r{Kind::Times, path, {}, st.mode, st.uid, st.gid, st.mtimeSec, st.mtimeNsec};
+  if (const os::Code c = Append(r); c != os::kOk) return c;
+  covered_[path] = Coverage::TimesOnly;
+  return os::kOk;
+}
+
+}  // namespace tav

@@ -1,0 +1,110 @@
+// The rollback journal: every gate of the ladder is all or nothing.
+//
+// While a gate runs, the journal watches the operating-system seam. Before
+// the first change of each path it records how to undo it: a path that did
+// not exist is removed again; an existing file is kept whole in the
+// journal's directory (a hard link when it is only renamed or erased, a
+// copy when it is changed in place or truncated); a removed directory is
+// made again; a changed file time is set back. The backup and its record
+// are on disk before the change is made.
+//
+// When the gate ends as its conversions say, the driver makes every change
+// durable, stores the new stamp and commits: deleting the log is the
+// commit. When the gate meets an I/O error no conversion handles, or the
+// run is killed, the log is played back in reverse, which puts every path
+// back as it was before the gate; playback can itself be interrupted and
+// run again.
+//
+// The journal lives in a hidden directory of the BBS root, so no listing
+// of the theme steps (which skip directories) ever sees it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lib/os.h"
+
+namespace tav {
+
+inline constexpr const char* kJournalDir = ".tavrin-journal";
+
+class Journal final : public os::ChangeObserver {
+ public:
+  explicit Journal(std::string directory = kJournalDir);
+  ~Journal() override;
+  Journal(const Journal&) = delete;
+  Journal& operator=(const Journal&) = delete;
+
+  enum class Recovery { Nothing, RolledBack, Failed };
+  // Plays back a journal left by an interrupted run, then removes it.
+  Recovery Recover();
+
+  // Starts a transaction and begins watching the seam.
+  os::Code Begin();
+  // Forces every change of the transaction to the disk (before the stamp
+  // that depends on them is stored).
+  os::Code SyncChanges();
+  // Ends the transaction keeping its changes.
+  os::Code Commit();
+  // Ends the transaction undoing its changes.
+  os::Code Rollback();
+
+  bool Active() const { return active_; }
+  // Files kept, records written: for the benchmark report.
+  std::uint64_t BackupCount() const { return backups_; }
+  std::uint64_t BytesCopied() const { return bytesCopied_; }
+
+  // The seam's change notifications.
+  os::Code BeforeModify(const std::string& path) override;
+  os::Code BeforeCreate(const std::string& path) override;
+  os::Code BeforeRename(const std::string& from, const std::string& to) override;
+  os::Code BeforeUnlink(const std::string& path) override;
+  os::Code BeforeMkdir(const std::string& path) override;
+  os::Code BeforeRmdir(const std::string& path) override;
+  os::Code BeforeSetTimes(const std::string& path) override;
+
+  // One undo record (public for the playback code and its tests).
+  enum class Kind : std::uint8_t { Created = 1, Saved = 2, RemovedDir = 3, Times = 4 };
+  struct Record {
+    Kind kind = Kind::Created;
+    std::string path;
+    std::string backup;  // Saved: the file holding the original
+    std::uint32_t mode = 0, uid = 0, gid = 0;
+    std::int64_t mtimeSec = 0, mtimeNsec = 0;
+  };
+
+ private:
+  enum class Coverage : std::uint8_t { TimesOnly, Full };
+
+  std::string LogPath() const;
+  os::Code OpenLog();
+  std::string NewBackupName();
+  os::Code Append(const Record& record);
+  os::Code SaveByLink(const std::string& path, const os::Status& st);
+  os::Code SaveByCopy(const std::string& path, const os::Status& st);
+  os::Code DetachLinkedBackup(const os::Status& st);
+  os::Code NoteCreated(const std::string& path);
+  void Touch(const std::string& path);
+  bool Covered(const std::string& path) const;
+  os::Code Playback(const std::vector<Record>& records);
+  bool ReadLog(std::vector<Record>& records) const;
+  void RemoveJournalFiles();
+  void Stop();
+
+  std::string dir_;
+  bool active_ = false;
+  os::File log_;
+  os::ChangeObserver* previous_ = nullptr;
+  std::map<std::string, Coverage> covered_;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> linked_;  // (device, inode) -> backup
+  std::set<std::string> touchedDirs_;
+  std::uint64_t counter_ = 0;
+  std::uint64_t backups_ = 0;
+  std::uint64_t bytesCopied_ = 0;
+};
+
+}  // namespace tav

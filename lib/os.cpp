@@ -160,9 +160,13 @@ Code File::Create(const std::string& path, File& out, const std::string& modeOf)
   out.Close();
   if (path.empty()) return kNotFound;
   mode_t mode = 0666;
+  bool keepMode = false;  // the bits of an existing file named by modeOf, umask or not
   if (!modeOf.empty()) {
     const Status like = Stat(modeOf);
-    if (like.exists) mode = static_cast<mode_t>(like.mode);
+    if (like.exists) {
+      mode = static_cast<mode_t>(like.mode);
+      keepMode = true;
+    }
   }
   if (g_observer != nullptr) {
     if (const Code c = g_observer->BeforeCreate(path); c != kOk) return c;
@@ -173,7 +177,7 @@ Code File::Create(const std::string& path, File& out, const std::string& modeOf)
     if (IsHardError(error)) NoteFault(error, "create", path);
     return CodeFromErrno(error);
   }
-  if (!modeOf.empty()) ::fchmod(fd, mode);  // also when the file already existed
+  if (keepMode) ::fchmod(fd, mode);  // also when the file already existed
   g_created.insert(path);
   out.fd_ = fd;
   out.path_ = path;

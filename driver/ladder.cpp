@@ -4,6 +4,7 @@
 #include "driver/ladder.h"
 
 #include <array>
+#include <cstring>
 #include <optional>
 
 #include "bases/steps.h"
@@ -11,6 +12,7 @@
 #include "events/steps.h"
 #include "lib/console.h"
 #include "lib/fileops.h"
+#include "lib/journal.h"
 #include "lib/os.h"
 #include "lib/prefix.h"
 #include "lib/recfile.h"
@@ -25,15 +27,15 @@ constexpr const char* kConfigFile = "tavrin.dat";
 
 // How a gate ended.
 struct GateOutcome {
-  bool advance = false;          // store the gate's next revision
-  std::optional<int> endProgram; // end the run at once with this status, no closing lines
-  bool failed = false;           // a failure the program reports itself: exit status 1 at the end
+  bool advance = false;           // store the gate's next revision
+  std::optional<int> endProgram;  // end the run at once with this status, no closing lines
+  std::string failure;            // a failure the driver reports itself: the gate is undone, exit status 1
 };
 
-GateOutcome Advance() { return {true, std::nullopt, false}; }
-GateOutcome Stay() { return {false, std::nullopt, false}; }
-GateOutcome Fail() { return {false, std::nullopt, true}; }
-GateOutcome EndProgram(int status) { return {false, status, false}; }
+GateOutcome Advance() { return {true, std::nullopt, {}}; }
+GateOutcome Stay() { return {false, std::nullopt, {}}; }
+GateOutcome Fail(std::string why) { return {false, std::nullopt, std::move(why)}; }
+GateOutcome EndProgram(int status) { return {false, status, {}}; }
 
 // Reads the first 341 bytes of "tavrin.dat". A shorter file leaves the
 // missing bytes zero: an empty stamp matches no gate.
@@ -59,6 +61,7 @@ bool StoreStamp(std::string_view revision) {
     std::uint32_t put = 0;
     c = f.WriteRecords(stamp.data(), static_cast<std::uint32_t>(stamp.size()), put);
   }
+  if (c == kOk) c = f.Sync();  // the commit that follows depends on it
   const IoCode closed = f.Close();
   return c == kOk && closed == kOk;
 }
@@ -75,9 +78,8 @@ bool SwapInNewFile(std::string_view base) {
   return RenameFile(fresh, DataFile(std::string(base) + ".dat")) == kOk;
 }
 
-void ReportSwapFailure(std::string_view base) {
-  console::Line("Unable to replace " + std::string(base) + ".dat with " + std::string(base) +
-                ".new; the data file version is not advanced");
+std::string SwapFailure(std::string_view base) {
+  return "Unable to replace " + std::string(base) + ".dat with " + std::string(base) + ".new";
 }
 
 // ---- the gates ---------------------------------------------------------------
@@ -116,20 +118,14 @@ GateOutcome Gate112A37() {
     if (WrittenThisRun(fresh)) EraseFile(DataFile(std::string(base) + ".dat"));
   }
   for (std::string_view base : kA37Lists) {
-    if (!SwapInNewFile(base)) {
-      ReportSwapFailure(base);
-      return Fail();
-    }
+    if (!SwapInNewFile(base)) return Fail(SwapFailure(base));
   }
   return Advance();
 }
 
 GateOutcome Gate112A39() {
   if (!(ConvertUsersA40() && ConvertConfigA40())) return Stay();
-  if (!SwapInNewFile("users")) {
-    ReportSwapFailure("users");
-    return Fail();
-  }
+  if (!SwapInNewFile("users")) return Fail(SwapFailure("users"));
   return Advance();
 }
 
@@ -175,25 +171,80 @@ bool GateMatches(const Gate& gate, const std::string& stamp) {
   return stamp == gate.start || (!gate.alsoStart.empty() && stamp == gate.alsoStart);
 }
 
-// Runs the gates in order against the in-memory stamp. Returns the exit
-// status when the program must end at once, or the status to end with
-// after the closing lines.
+// Runs the gates in order against the in-memory stamp. Each gate is one
+// transaction of the journal: it ends either with the gate's changes
+// durable and the stamp that depends on them stored, or, after an I/O
+// error no conversion handles, with every change of the gate undone.
 struct LadderResult {
-  bool endNow = false;
+  bool endNow = false;  // end the program at once, without the closing lines
   int status = 0;
 };
 
-LadderResult WalkLadder() {
-  for (const Gate& gate : kLadder) {
-    if (!GateMatches(gate, Prefix().VersionStamp())) continue;
-    const GateOutcome outcome = gate.run();
-    if (outcome.endProgram) return {true, *outcome.endProgram};
-    if (outcome.failed) return {false, 1};
-    if (!outcome.advance) return {false, 0};
-    if (!StoreStamp(gate.next)) {
-      console::Line("Unable to write the new data file version to TAVRIN.DAT; stopping here");
+std::string Describe(const os::Fault& fault) {
+  return "Unable to " + fault.operation + " " + fault.path + " (" + std::strerror(fault.error) + ")";
+}
+
+// Undoes the gate after a failure; false when even that failed.
+bool RollBack(Journal& journal, const std::string& what, std::string_view stamp) {
+  if (journal.Rollback() != os::kOk) {
+    console::Line(what + ": the conversion from v" + std::string(stamp) +
+                  " could not be rolled back; run the updater again to finish the rollback");
+    return false;
+  }
+  console::Line(what + ": the conversion from v" + std::string(stamp) + " was rolled back");
+  return true;
+}
+
+// Makes the gate's changes durable, stores the new stamp and commits.
+bool StoreAndCommit(Journal& journal, std::string_view next) {
+  if (journal.SyncChanges() != os::kOk) return false;
+  if (!StoreStamp(next)) return false;
+  return journal.Commit() == os::kOk;
+}
+
+LadderResult RunGate(const Gate& gate, Journal& journal) {
+  const std::string stamp = Prefix().VersionStamp();
+  os::ClearFaults();
+  if (journal.Begin() != os::kOk) {
+    console::Line("Unable to start the update journal " + std::string(kJournalDir) +
+                  " in the BBS directory; nothing was converted");
+    return {false, 1};
+  }
+  const GateOutcome outcome = gate.run();
+  if (const os::Fault* fault = os::FirstFault()) {
+    RollBack(journal, Describe(*fault), stamp);
+    return {false, 1};
+  }
+  if (!outcome.failure.empty()) {
+    RollBack(journal, outcome.failure, stamp);
+    return {false, 1};
+  }
+  if (outcome.endProgram || !outcome.advance) {
+    // An outcome the conversions define: its changes stay as they are.
+    if (journal.Commit() != os::kOk) {
+      const os::Fault* fault = os::FirstFault();
+      RollBack(journal, fault ? Describe(*fault) : "Unable to complete the update journal", stamp);
       return {false, 1};
     }
+    if (outcome.endProgram) return {true, *outcome.endProgram};
+    return {false, 0};
+  }
+  if (!StoreAndCommit(journal, gate.next)) {
+    Prefix().SetVersionStamp(stamp);
+    const os::Fault* fault = os::FirstFault();
+    RollBack(journal, fault ? Describe(*fault) : "Unable to write the new data file version to TAVRIN.DAT",
+             stamp);
+    return {false, 1};
+  }
+  return {false, -1};  // advanced: the ladder goes on
+}
+
+LadderResult WalkLadder(Journal& journal, std::string_view stopAt) {
+  for (const Gate& gate : kLadder) {
+    if (!GateMatches(gate, Prefix().VersionStamp())) continue;
+    if (!stopAt.empty() && GateMatches(gate, std::string(stopAt))) return {true, 0};
+    const LadderResult result = RunGate(gate, journal);
+    if (result.status != -1) return result;
   }
   return {false, 0};
 }
@@ -206,9 +257,25 @@ void WriteClosingLines() {
   console::Line("      additional steps depending on the version you are upgrading from.");
 }
 
-int RunPasswordMode() {
-  if (ConvertUsersA40() && !SwapInNewFile("users")) {
-    ReportSwapFailure("users");
+// Password mode: the user conversion of 1.12 A40 again, as one transaction.
+int RunPasswordMode(Journal& journal) {
+  os::ClearFaults();
+  if (journal.Begin() != os::kOk) {
+    console::Line("Unable to start the update journal " + std::string(kJournalDir) +
+                  " in the BBS directory; nothing was converted");
+    return 1;
+  }
+  const bool swapped = !ConvertUsersA40() || SwapInNewFile("users");
+  if (const os::Fault* fault = os::FirstFault()) {
+    RollBack(journal, Describe(*fault), "1.12 A40");
+    return 1;
+  }
+  if (!swapped) {
+    RollBack(journal, SwapFailure("users"), "1.12 A40");
+    return 1;
+  }
+  if (journal.Commit() != os::kOk) {
+    RollBack(journal, "Unable to complete the update journal", "1.12 A40");
     return 1;
   }
   return 0;
@@ -216,11 +283,25 @@ int RunPasswordMode() {
 
 }  // namespace
 
-int RunUpdater(const std::vector<std::string>& args) {
+int RunUpdater(const std::vector<std::string>& args) { return RunUpdaterUntil(args, {}); }
+
+int RunUpdaterUntil(const std::vector<std::string>& args, std::string_view stopAt) {
   os::ForgetCreatedFiles();
   console::Line();
   console::Line(kBanner);
   console::Line();
+  Journal journal;
+  switch (journal.Recover()) {
+    case Journal::Recovery::Nothing:
+      break;
+    case Journal::Recovery::RolledBack:
+      console::Line("An interrupted conversion was rolled back to the last stored data file version");
+      break;
+    case Journal::Recovery::Failed:
+      console::Line("Unable to roll back the interrupted conversion in " + std::string(kJournalDir) +
+                    "; nothing was converted");
+      return 1;
+  }
   if (!ReadConfigPrefix(Prefix())) {
     console::Line("Error opening TAVRIN.DAT run this in root Tavrin directory");
     return 1;
@@ -231,12 +312,12 @@ int RunUpdater(const std::vector<std::string>& args) {
   console::Line();
 
   const std::string mode = args.empty() ? std::string() : UpperStr(args[0]);
-  if (mode == "PASSWORD" && stamp == "1.12 A40") return RunPasswordMode();
+  if (mode == "PASSWORD" && stamp == "1.12 A40") return RunPasswordMode(journal);
   if (stamp == kLatestRevision) {
     console::Line("No actions to take, your data files are up to date");
     return 0;
   }
-  const LadderResult result = WalkLadder();
+  const LadderResult result = WalkLadder(journal, stopAt);
   if (result.endNow) return result.status;
   WriteClosingLines();
   return result.status;

@@ -22,4 +22,9 @@ inline constexpr std::string_view kRevisions[] = {"1.10 A11", "1.12 A3",  "1.12 
 
 int RunUpdater(const std::vector<std::string>& args);
 
+// The same run, stopping before the gate that starts at `stopAt` (as if the
+// run had been ended there): the sample generator uses it to bring an
+// installation to an intermediate revision. An empty `stopAt` never stops.
+int RunUpdaterUntil(const std::vector<std::string>& args, std::string_view stopAt);
+
 }  // namespace tav

@@ -66,6 +66,13 @@ bool StoreStamp(std::string_view revision) {
   return c == kOk && closed == kOk;
 }
 
+// Whether "tavrin.dat" holds `stamp`: a gate interrupted after it stored
+// its new stamp had made all its changes durable first, so it is complete.
+bool StampStored(const std::string& stamp) {
+  ConfigPrefix stored;
+  return !stamp.empty() && ReadConfigPrefix(stored) && stored.VersionStamp() == stamp;
+}
+
 // A ".new" file this run did not write is a leftover of an earlier run: it
 // must never take the place of the live file.
 bool WrittenThisRun(const std::string& path) { return os::CreatedThisRun(path); }
@@ -205,7 +212,7 @@ bool StoreAndCommit(Journal& journal, std::string_view next) {
 LadderResult RunGate(const Gate& gate, Journal& journal) {
   const std::string stamp = Prefix().VersionStamp();
   os::ClearFaults();
-  if (journal.Begin() != os::kOk) {
+  if (journal.Begin(std::string(gate.next)) != os::kOk) {
     console::Line("Unable to start the update journal " + std::string(kJournalDir) +
                   " in the BBS directory; nothing was converted");
     return {false, 1};
@@ -291,8 +298,9 @@ int RunUpdaterUntil(const std::vector<std::string>& args, std::string_view stopA
   console::Line(kBanner);
   console::Line();
   Journal journal;
-  switch (journal.Recover()) {
+  switch (journal.Recover(&StampStored)) {
     case Journal::Recovery::Nothing:
+    case Journal::Recovery::Completed:
       break;
     case Journal::Recovery::RolledBack:
       console::Line("An interrupted conversion was rolled back to the last stored data file version");

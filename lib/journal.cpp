@@ -90,7 +90,7 @@ class Reader {
 bool Decode(ConstBytes payload, Journal::Record& r) {
   if (payload.empty()) return false;
   const std::uint8_t kind = payload[0];
-  if (kind < 1 || kind > 4) return false;
+  if (kind < 1 || kind > 5) return false;
   r.kind = static_cast<Journal::Kind>(kind);
   Reader in(payload.subspan(1));
   return in.Text(r.path) && in.Text(r.backup) && in.Int(r.mode) && in.Int(r.uid) && in.Int(r.gid) &&
@@ -138,23 +138,31 @@ void Journal::Stop() {
 
 // ---- transactions -------------------------------------------------------------
 
-os::Code Journal::Begin() {
+os::Code Journal::Begin(const std::string& note) {
   if (active_) return os::kAccessDenied;
-  if (const os::Code c = OpenLog(); c != os::kOk) return c;
+  if (const os::Code c = OpenLog(note); c != os::kOk) {
+    Unwatched guard;
+    log_.Close();
+    RemoveJournalFiles();
+    return c;
+  }
   counter_ = 0;
   previous_ = os::SetChangeObserver(this);
   active_ = true;
   return os::kOk;
 }
 
-os::Code Journal::OpenLog() {
+os::Code Journal::OpenLog(const std::string& note) {
   Unwatched guard;
   if (os::LStat(dir_).exists) RemoveJournalFiles();  // a committed journal's leftovers
   if (const os::Code c = os::unobserved::MakeDir(dir_, 0700); c != os::kOk) return c;
   if (const os::Code c = os::unobserved::CreateExclusive(LogPath(), log_, 0600); c != os::kOk) return c;
   std::size_t put = 0;
   if (const os::Code c = log_.Write(kMagic, sizeof kMagic, put); c != os::kOk) return c;
-  if (const os::Code c = log_.Sync(); c != os::kOk) return c;
+  Record head;
+  head.kind = Kind::Note;
+  head.path = note;
+  if (const os::Code c = Append(head); c != os::kOk) return c;
   if (const os::Code c = os::unobserved::SyncDir(dir_); c != os::kOk) return c;
   return os::unobserved::SyncDir(ParentDir(dir_));
 }
@@ -202,13 +210,28 @@ os::Code Journal::Rollback() {
   return os::kOk;
 }
 
-Journal::Recovery Journal::Recover() {
+Journal::Recovery Journal::Recover(CompletedTest completed) {
   Unwatched guard;
   if (!os::LStat(dir_).isDir) return Recovery::Nothing;
   std::vector<Record> records;
   if (!ReadLog(records)) {  // no log: the last transaction committed
     RemoveJournalFiles();
     return Recovery::Nothing;
+  }
+  const bool changedNothing = std::all_of(records.begin(), records.end(),
+                                          [](const Record& r) { return r.kind == Kind::Note; });
+  if (changedNothing) {
+    RemoveJournalFiles();
+    return Recovery::Nothing;
+  }
+  // Interrupted after its outcome was stored, the transaction is complete:
+  // every change it made was durable before that.
+  if (completed != nullptr && !records.empty() && records.front().kind == Kind::Note &&
+      completed(records.front().path)) {
+    os::unobserved::Unlink(LogPath());
+    os::unobserved::SyncDir(dir_);
+    RemoveJournalFiles();
+    return Recovery::Completed;
   }
   if (Playback(records) != os::kOk) return Recovery::Failed;
   if (os::unobserved::Unlink(LogPath()) != os::kOk) return Recovery::Failed;
@@ -302,6 +325,8 @@ os::Code Undo(const Journal::Record& r) {
     case Journal::Kind::Times:
       if (!os::LStat(r.path).exists) return os::kOk;
       return os::unobserved::SetModes(r.path, r.mode, r.uid, r.gid, r.mtimeSec, r.mtimeNsec);
+    case Journal::Kind::Note:
+      return os::kOk;
   }
   return os::kOk;
 }
@@ -311,6 +336,7 @@ os::Code Undo(const Journal::Record& r) {
 os::Code Journal::Playback(const std::vector<Record>& records) {
   os::Code first = os::kOk;
   for (auto it = records.rbegin(); it != records.rend(); ++it) {
+    if (it->kind == Kind::Note) continue;
     const os::Code c = Undo(*it);
     if (c != os::kOk && first == os::kOk) first = c;
     touchedDirs_.insert(ParentDir(it->path));

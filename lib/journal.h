@@ -39,12 +39,18 @@ class Journal final : public os::ChangeObserver {
   Journal(const Journal&) = delete;
   Journal& operator=(const Journal&) = delete;
 
-  enum class Recovery { Nothing, RolledBack, Failed };
-  // Plays back a journal left by an interrupted run, then removes it.
-  Recovery Recover();
+  enum class Recovery { Nothing, RolledBack, Completed, Failed };
+  // Deals with a journal left by an interrupted run, then removes it: when
+  // `completed` says the transaction had reached its end (its outcome was
+  // stored: given the note the transaction began with), the changes stay;
+  // otherwise the log is played back.
+  using CompletedTest = bool (*)(const std::string& note);
+  Recovery Recover(CompletedTest completed = nullptr);
 
-  // Starts a transaction and begins watching the seam.
-  os::Code Begin();
+  // Starts a transaction and begins watching the seam. `note` is kept at
+  // the head of the log for Recover (the driver keeps the stamp the gate
+  // will store).
+  os::Code Begin(const std::string& note = {});
   // Forces every change of the transaction to the disk (before the stamp
   // that depends on them is stored).
   os::Code SyncChanges();
@@ -68,7 +74,7 @@ class Journal final : public os::ChangeObserver {
   os::Code BeforeSetTimes(const std::string& path) override;
 
   // One undo record (public for the playback code and its tests).
-  enum class Kind : std::uint8_t { Created = 1, Saved = 2, RemovedDir = 3, Times = 4 };
+  enum class Kind : std::uint8_t { Created = 1, Saved = 2, RemovedDir = 3, Times = 4, Note = 5 };
   struct Record {
     Kind kind = Kind::Created;
     std::string path;
@@ -81,7 +87,7 @@ class Journal final : public os::ChangeObserver {
   enum class Coverage : std::uint8_t { TimesOnly, Full };
 
   std::string LogPath() const;
-  os::Code OpenLog();
+  os::Code OpenLog(const std::string& note);
   std::string NewBackupName();
   os::Code Append(const Record& record);
   os::Code SaveByLink(const std::string& path, const os::Status& st);

@@ -130,7 +130,9 @@ TEST_P(FailAChange, TheGateIsPutBackAndTheLadderStops) {
       continue;
     }
     ASSERT_EQ(failed.status, 1) << "k=" << k << "\n" << failed.output;
-    ASSERT_NE(failed.output.find("rolled back"), std::string::npos) << "k=" << k << "\n" << failed.output;
+    const bool undone = failed.output.find("rolled back") != std::string::npos ||
+                        failed.output.find("nothing was converted") != std::string::npos;
+    ASSERT_TRUE(undone) << "k=" << k << "\n" << failed.output;
     ASSERT_FALSE(fs::exists(root + ".tavrin-journal")) << "k=" << k;
     // The board is exactly as it was when the failed gate began...
     const std::string stored = StampOf(root);

@@ -46,6 +46,7 @@ struct Timed {
 
 // Runs a command (argv) in `cwd`, with its output thrown away.
 Timed RunTimed(const std::vector<std::string>& argv, const std::string& cwd) {
+  std::fflush(stdout);  // the child must not write our buffered lines again
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -112,6 +113,7 @@ std::string FloorCommand(const std::string& tree, const std::string& to, const s
 struct GateCount {
   std::string from;
   tav::os::Counters counters;
+  double seconds = 0;
 };
 
 // Runs the ladder in process one gate at a time, counting system calls.
@@ -126,8 +128,10 @@ std::vector<GateCount> CountGates(const std::string& tree) {
     const std::string stopAt = i + 1 < std::size(kGateStarts) ? kGateStarts[i + 1] : "";
     tav::console::Capture capture;
     tav::os::GetCounters() = {};
+    const auto start = std::chrono::steady_clock::now();
     tav::RunUpdaterUntil({}, stopAt);
-    out.push_back({kGateStarts[i], tav::os::GetCounters()});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    out.push_back({kGateStarts[i], tav::os::GetCounters(), seconds});
   }
   fs::current_path(previous);
   return out;
@@ -201,11 +205,11 @@ int main(int argc, char** argv) {
   const std::string counted = base + "/counted";
   CopyTree(tree, counted);
   std::printf("system calls per gate (in process, same tree):\n");
-  std::printf("  %-9s %9s %9s %9s %9s %9s %9s %9s\n", "gate", "total", "opens", "reads", "writes", "stats", "syncs",
-              "renames");
+  std::printf("  %-9s %8s %9s %9s %9s %9s %9s %9s %9s\n", "gate", "seconds", "total", "opens", "reads", "writes",
+              "stats", "syncs", "renames");
   for (const GateCount& g : CountGates(counted)) {
     const auto& c = g.counters;
-    std::printf("  %-9s %9llu %9llu %9llu %9llu %9llu %9llu %9llu\n", g.from.c_str(),
+    std::printf("  %-9s %8.3f %9llu %9llu %9llu %9llu %9llu %9llu %9llu\n", g.from.c_str(), g.seconds,
                 static_cast<unsigned long long>(c.Total()), static_cast<unsigned long long>(c.opens),
                 static_cast<unsigned long long>(c.reads), static_cast<unsigned long long>(c.writes),
                 static_cast<unsigned long long>(c.stats), static_cast<unsigned long long>(c.syncs),

@@ -92,8 +92,12 @@ void WriteInputAndColors(IniText& ini, const ThemeRecordA19& r) {
              "\tLeftChar\t= 0", "\tLeftAttr\t= 14", "\tRightChar\t= 0", "\tRightAttr\t= 14", "", "[Colors]", "",
              "\t; Custom theme colors T# MCI code where # is 0-9 as defined below", ""});
   const std::uint32_t colors = kRecThemeDataA19["Colors"].offset;
-  for (std::uint32_t i = 0; i < kRecThemeDataA19["Colors"].type.count; ++i)
-    ini.Decimal("\t" + IntToStr(i) + " = ", GetU8(r, colors + i));
+  for (std::uint32_t i = 0; i < kRecThemeDataA19["Colors"].type.count; ++i) {
+    std::string key = "\t";  // built in steps: GCC 12 misreads "\t" + text at -O3 (-Wrestrict)
+    key += IntToStr(i);
+    key += " = ";
+    ini.Decimal(key, GetU8(r, colors + i));
+  }
   ini.Lines({"", "; Theme box style attributes"});
 }
 
@@ -134,7 +138,12 @@ constexpr std::array<BarSection, 5> kBarSections = {{
 void WriteBar(IniText& ini, const ThemeRecordA19& r, const BarSection& section) {
   const std::uint32_t bar = kRecThemeDataA19[section.field].offset;
   const auto at = [&](std::string_view field) { return GetU8(r, bar + kRecBarData[field].offset); };
-  ini.Lines({"", "; " + std::string(section.description), "", "[" + std::string(section.field) + "]", ""});
+  std::string comment = "; ";  // built in steps, as the colour keys are
+  comment += section.description;
+  std::string header = "[";
+  header += section.field;
+  header += "]";
+  ini.Lines({"", comment, "", header, ""});
   ini.Boolean("\tActive\t\t= ", at("Active") != 0);
   ini.Decimal("\tFormat\t\t= ", at("Format"));
   ini.Decimal("\tSize\t\t= ", at("Size"));

@@ -118,6 +118,37 @@ os::Code CopyWhole(const std::string& from, const std::string& to, const os::Sta
   return os::unobserved::SetModes(to, st.mode, st.uid, st.gid, st.mtimeSec, st.mtimeNsec);
 }
 
+// Removes `path` and, for a directory, everything below it, without
+// following symbolic links.
+void RemoveTree(const std::string& path) {
+  const os::Status st = os::LStat(path);
+  if (!st.exists) return;
+  if (!st.isDir) {
+    os::unobserved::Unlink(path);
+    return;
+  }
+  std::vector<os::DirEntry> entries;
+  if (os::ListDir(path, entries) == os::kOk)
+    for (const os::DirEntry& e : entries) RemoveTree(path + "/" + e.name);
+  os::unobserved::RemoveDir(path);
+}
+
+// Makes the directories above `path` that are missing.
+std::string WithoutTrailingSlashes(std::string path);
+
+os::Code MakeParents(const std::string& path, unsigned mode) {
+  const std::string parent = ParentDir(WithoutTrailingSlashes(path));
+  if (parent == "." || parent == "/" || os::LStat(parent).isDir) return os::kOk;
+  if (const os::Code c = MakeParents(parent, mode); c != os::kOk) return c;
+  const os::Code c = os::unobserved::MakeDir(parent, mode);
+  return c == os::kOk || os::LStat(parent).isDir ? os::kOk : c;
+}
+
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
 }  // namespace
 
 Journal::Journal(std::string directory) : dir_(std::move(directory)) {}
@@ -125,6 +156,22 @@ Journal::Journal(std::string directory) : dir_(std::move(directory)) {}
 Journal::~Journal() { Stop(); }
 
 std::string Journal::LogPath() const { return dir_ + "/log"; }
+
+std::string Journal::TreeRoot() const { return dir_ + "/tree"; }
+
+// Where the original of `path` is kept: "tree/abs" + an absolute path,
+// "tree/rel/" + a relative one. A path that climbs with ".." has no place
+// there (it is kept by a record instead).
+std::string Journal::TreeFor(const std::string& path) const {
+  if (path.empty()) return {};
+  std::size_t at = 0;
+  while (at <= path.size()) {
+    const std::size_t end = std::min(path.find('/', at), path.size());
+    if (path.compare(at, end - at, "..") == 0 && end - at == 2) return {};
+    at = end + 1;
+  }
+  return path[0] == '/' ? TreeRoot() + "/abs" + path : TreeRoot() + "/rel/" + path;
+}
 
 std::string Journal::NewBackupName() { return dir_ + "/" + std::to_string(++counter_); }
 
@@ -134,6 +181,7 @@ void Journal::Stop() {
   log_.Close();
   covered_.clear();
   linked_.clear();
+  createdDirs_.clear();
 }
 
 // ---- transactions -------------------------------------------------------------
@@ -163,6 +211,7 @@ os::Code Journal::OpenLog(const std::string& note) {
   head.kind = Kind::Note;
   head.path = note;
   if (const os::Code c = Append(head); c != os::kOk) return c;
+  if (const os::Code c = log_.Sync(); c != os::kOk) return c;
   if (const os::Code c = os::unobserved::SyncDir(dir_); c != os::kOk) return c;
   return os::unobserved::SyncDir(ParentDir(dir_));
 }
@@ -170,6 +219,7 @@ os::Code Journal::OpenLog(const std::string& note) {
 os::Code Journal::SyncChanges() {
   // One sync per file system the transaction touched: the cost follows the
   // bytes written, not the number of files or records.
+  touchedDirs_.insert(dir_);
   std::map<std::uint64_t, std::string> devices;
   for (const std::string& d : touchedDirs_) {
     const os::Status st = os::Stat(d);
@@ -220,7 +270,7 @@ Journal::Recovery Journal::Recover(CompletedTest completed) {
   }
   const bool changedNothing = std::all_of(records.begin(), records.end(),
                                           [](const Record& r) { return r.kind == Kind::Note; });
-  if (changedNothing) {
+  if (changedNothing && TreeIsEmpty()) {
     RemoveJournalFiles();
     return Recovery::Nothing;
   }
@@ -245,8 +295,7 @@ Journal::Recovery Journal::Recover(CompletedTest completed) {
 os::Code Journal::Append(const Record& record) {
   const std::string frame = Encode(record);
   std::size_t put = 0;
-  if (const os::Code c = log_.Write(frame.data(), frame.size(), put); c != os::kOk) return c;
-  return log_.Sync();
+  return log_.Write(frame.data(), frame.size(), put);
 }
 
 bool Journal::ReadLog(std::vector<Record>& records) const {
@@ -276,12 +325,11 @@ bool Journal::ReadLog(std::vector<Record>& records) const {
   return true;
 }
 
-void Journal::RemoveJournalFiles() {
+void Journal::RemoveJournalFiles() { RemoveTree(dir_); }
+
+bool Journal::TreeIsEmpty() const {
   std::vector<os::DirEntry> entries;
-  if (os::ListDir(dir_, entries) == os::kOk) {
-    for (const os::DirEntry& e : entries) os::unobserved::Unlink(dir_ + "/" + e.name);
-  }
-  os::unobserved::RemoveDir(dir_);
+  return os::ListDir(TreeRoot(), entries) != os::kOk || entries.empty();
 }
 
 // ---- playback -------------------------------------------------------------------
@@ -311,7 +359,7 @@ os::Code Undo(const Journal::Record& r) {
       const os::Status st = os::LStat(r.path);
       if (!st.exists) return os::kOk;
       if (st.isDir) {
-        os::unobserved::RemoveDir(r.path);  // holds only what the gate made, undone before it
+        RemoveTree(r.path);  // the gate made it: all it holds was made by the gate too
         return os::kOk;
       }
       return os::unobserved::Unlink(r.path);
@@ -319,8 +367,11 @@ os::Code Undo(const Journal::Record& r) {
     case Journal::Kind::Saved:
       return RestoreSaved(r);
     case Journal::Kind::RemovedDir:
-      if (os::LStat(r.path).isDir) return os::kOk;
-      if (const os::Code c = os::unobserved::MakeDir(r.path, r.mode); c != os::kOk) return c;
+      if (!os::LStat(r.path).isDir) {
+        if (const os::Code c = MakeParents(r.path, 0777); c != os::kOk) return c;
+        if (const os::Code c = os::unobserved::MakeDir(r.path, r.mode); c != os::kOk && !os::LStat(r.path).isDir)
+          return c;
+      }
       return os::unobserved::SetModes(r.path, r.mode, r.uid, r.gid, r.mtimeSec, r.mtimeNsec);
     case Journal::Kind::Times:
       if (!os::LStat(r.path).exists) return os::kOk;
@@ -342,7 +393,35 @@ os::Code Journal::Playback(const std::vector<Record>& records) {
     touchedDirs_.insert(ParentDir(it->path));
   }
   if (first != os::kOk) return first;
+  if (const os::Code c = RestoreTree(); c != os::kOk) return c;
   return SyncChanges();
+}
+
+// Puts every original kept in the shadow tree back at its path, over
+// whatever the gate left there.
+os::Code Journal::RestoreTree() {
+  os::Code first = os::kOk;
+  const auto restoreBelow = [&](auto&& self, const std::string& kept, const std::string& target) -> void {
+    const os::Status st = os::LStat(kept);
+    if (!st.exists) return;
+    if (st.isDir) {
+      std::vector<os::DirEntry> entries;
+      if (os::ListDir(kept, entries) != os::kOk) return;
+      for (const os::DirEntry& e : entries)
+        self(self, kept + "/" + e.name, target.empty() ? e.name : (target == "/" ? "/" : target + "/") + e.name);
+      return;
+    }
+    touchedDirs_.insert(ParentDir(target));
+    if (MakeParents(target, 0777) != os::kOk && first == os::kOk) first = os::kAccessDenied;
+    Record r;
+    r.kind = Kind::Saved;
+    r.path = target;
+    r.backup = kept;
+    if (const os::Code c = RestoreSaved(r); c != os::kOk && first == os::kOk) first = c;
+  };
+  restoreBelow(restoreBelow, TreeRoot() + "/rel", "");
+  restoreBelow(restoreBelow, TreeRoot() + "/abs", "/");
+  return first;
 }
 
 // ---- what the seam reports ------------------------------------------------------
@@ -354,6 +433,13 @@ bool Journal::Covered(const std::string& path) const {
   return it != covered_.end() && it->second == Coverage::Full;
 }
 
+bool Journal::InsideCreatedDir(const std::string& path) const {
+  const std::string p = WithoutTrailingSlashes(path);
+  for (const std::string& d : createdDirs_)
+    if (p.size() > d.size() && p.compare(0, d.size(), d) == 0 && (p[d.size()] == '/' || d == "/")) return true;
+  return false;
+}
+
 os::Code Journal::NoteCreated(const std::string& path) {
   Record r;
   r.kind = Kind::Created;
@@ -363,41 +449,52 @@ os::Code Journal::NoteCreated(const std::string& path) {
   return os::kOk;
 }
 
-os::Code Journal::SaveByLink(const std::string& path, const os::Status& st) {
-  const std::string backup = NewBackupName();
-  if (os::unobserved::Link(path, backup) != os::kOk) return SaveByCopy(path, st);  // another file system
-  if (const os::Code c = os::unobserved::SyncDir(dir_); c != os::kOk) return c;
-  Record r{Kind::Saved, path, backup, st.mode, st.uid, st.gid, st.mtimeSec, st.mtimeNsec};
-  if (const os::Code c = Append(r); c != os::kOk) return c;
-  linked_[{st.device, st.inode}] = backup;
+// Keeps the original of `path` in the shadow tree: moved there (an erase),
+// linked there (a rename, which leaves the inode alone), or copied there
+// and forced to the disk (a change in place). Another file system, or a
+// path the tree has no place for, falls back to a copy kept by a record.
+os::Code Journal::KeepInTree(const std::string& path, const os::Status& st, Keep how) {
+  const std::string kept = TreeFor(path);
+  if (kept.empty()) return SaveByCopy(path, st);
   covered_[path] = Coverage::Full;
+  if (os::LStat(kept).exists) return os::kOk;  // the same file under another name, kept already
+  if (const os::Code c = MakeParents(kept, 0700); c != os::kOk) return c;
+  if (how == Keep::Move && os::unobserved::Rename(path, kept) == os::kOk) return os::kOk;
+  if (how == Keep::Link && os::unobserved::Link(path, kept) == os::kOk) {
+    linked_[{st.device, st.inode}] = kept;
+    return os::kOk;
+  }
   ++backups_;
-  return os::kOk;
+  return CopyIntoTree(path, kept, st);
+}
+
+// A copy enters the tree whole or not at all: it is written under a work
+// name outside the tree and renamed into place once it is on the disk.
+os::Code Journal::CopyIntoTree(const std::string& from, const std::string& kept, const os::Status& st) {
+  const std::string work = dir_ + "/copying";
+  os::unobserved::Unlink(work);
+  if (const os::Code c = CopyWhole(from, work, st, bytesCopied_); c != os::kOk) return c;
+  return os::unobserved::Rename(work, kept);
 }
 
 os::Code Journal::SaveByCopy(const std::string& path, const os::Status& st) {
   const std::string backup = NewBackupName();
   if (const os::Code c = CopyWhole(path, backup, st, bytesCopied_); c != os::kOk) return c;
-  if (const os::Code c = os::unobserved::SyncDir(dir_); c != os::kOk) return c;
   Record r{Kind::Saved, path, backup, st.mode, st.uid, st.gid, st.mtimeSec, st.mtimeNsec};
   if (const os::Code c = Append(r); c != os::kOk) return c;
   covered_[path] = Coverage::Full;
   ++backups_;
-  return os::kOk;
+  return log_.Sync();
 }
 
-// A file about to change in place may be the very inode a hard-link backup
-// keeps (a file renamed, then written under its new name): give that
+// A file about to change in place may be the very inode a hard link in the
+// tree keeps (a file renamed, then written under its new name): give that
 // backup its own copy first, while it still holds the original bytes.
 os::Code Journal::DetachLinkedBackup(const os::Status& st) {
   const auto it = linked_.find({st.device, st.inode});
   if (it == linked_.end()) return os::kOk;
   const std::string backup = it->second;
-  const std::string work = backup + ".copy";
-  os::unobserved::Unlink(work);
-  if (const os::Code c = CopyWhole(backup, work, st, bytesCopied_); c != os::kOk) return c;
-  if (const os::Code c = os::unobserved::Rename(work, backup); c != os::kOk) return c;
-  if (const os::Code c = os::unobserved::SyncDir(dir_); c != os::kOk) return c;
+  if (const os::Code c = CopyIntoTree(backup, backup, st); c != os::kOk) return c;
   linked_.erase(it);
   return os::kOk;
 }
@@ -408,7 +505,8 @@ os::Code Journal::BeforeModify(const std::string& path) {
   const os::Status st = os::Stat(path);
   if (!st.exists) return os::kOk;
   if (const os::Code c = DetachLinkedBackup(st); c != os::kOk) return c;
-  return Covered(path) ? os::kOk : SaveByCopy(path, st);
+  if (Covered(path) || InsideCreatedDir(path)) return os::kOk;
+  return KeepInTree(path, st, Keep::Copy);
 }
 
 os::Code Journal::BeforeCreate(const std::string& path) {
@@ -418,8 +516,8 @@ os::Code Journal::BeforeCreate(const std::string& path) {
   if (st.exists && st.isRegular) {
     if (const os::Code c = DetachLinkedBackup(st); c != os::kOk) return c;
   }
-  if (Covered(path)) return os::kOk;
-  if (st.exists && st.isRegular) return SaveByCopy(path, st);  // truncation changes the inode itself
+  if (Covered(path) || InsideCreatedDir(path)) return os::kOk;
+  if (st.exists && st.isRegular) return KeepInTree(path, st, Keep::Copy);  // truncation changes the inode itself
   if (st.exists) return os::kOk;  // not a file: the create fails and changes nothing
   return NoteCreated(path);
 }
@@ -428,42 +526,62 @@ os::Code Journal::BeforeRename(const std::string& from, const std::string& to) {
   Unwatched guard;
   Touch(from);
   Touch(to);
-  if (!Covered(from)) {
+  if (!Covered(from) && !InsideCreatedDir(from)) {
     const os::Status st = os::LStat(from);
-    if (st.exists && !st.isDir) {
-      if (const os::Code c = SaveByLink(from, st); c != os::kOk) return c;
-    } else if (st.isDir) {
-      return os::kAccessDenied;  // the program never renames directories
+    if (st.isDir) return os::kAccessDenied;  // the program never renames directories
+    if (st.exists) {
+      if (const os::Code c = KeepInTree(from, st, Keep::Link); c != os::kOk) return c;
     }
   }
-  if (!Covered(to)) {
+  if (!Covered(to) && !InsideCreatedDir(to)) {
     const os::Status st = os::LStat(to);
     if (!st.exists) return NoteCreated(to);
-    if (!st.isDir) return SaveByLink(to, st);
+    if (!st.isDir) return KeepInTree(to, st, Keep::Link);
   }
   return os::kOk;
 }
 
-os::Code Journal::BeforeUnlink(const std::string& path) {
+bool Journal::TakeUnlink(const std::string& path, os::Code& result) {
   Unwatched guard;
   Touch(path);
-  if (Covered(path)) return os::kOk;
+  if (Covered(path) || InsideCreatedDir(path) || covered_.count(path) != 0) return false;
+  const os::Status st = os::LStat(path);
+  if (!st.exists || st.isDir || TreeFor(path).empty()) return false;
+  const std::string kept = TreeFor(path);
+  if (os::LStat(kept).exists) return false;  // kept already under another name: erase for real
+  if (MakeParents(kept, 0700) != os::kOk) return false;
+  // The erase is the move into the tree: the file is always in one place.
+  // When the move fails (another file system), the erase itself runs.
+  if (os::unobserved::Rename(path, kept) != os::kOk) return false;
+  covered_[path] = Coverage::Full;
+  result = os::kOk;
+  return true;
+}
+
+os::Code Journal::BeforeUnlink(const std::string& path) {
+  // Reached when the erase was not taken over: a path covered already, or
+  // one the tree cannot hold (another file system, a time-only record).
+  Unwatched guard;
+  Touch(path);
+  if (Covered(path) || InsideCreatedDir(path)) return os::kOk;
   const os::Status st = os::LStat(path);
   if (!st.exists || st.isDir) return os::kOk;
-  return SaveByLink(path, st);
+  return SaveByCopy(path, st);
 }
 
 os::Code Journal::BeforeMkdir(const std::string& path) {
   Unwatched guard;
   Touch(path);
   if (Covered(path) || os::LStat(path).exists) return os::kOk;
-  return NoteCreated(path);
+  const bool inside = InsideCreatedDir(path);
+  createdDirs_.push_back(WithoutTrailingSlashes(path));
+  return inside ? os::kOk : NoteCreated(path);
 }
 
 os::Code Journal::BeforeRmdir(const std::string& path) {
   Unwatched guard;
   Touch(path);
-  if (Covered(path)) return os::kOk;
+  if (Covered(path) || InsideCreatedDir(path)) return os::kOk;
   const os::Status st = os::LStat(path);
   if (!st.isDir) return os::kOk;
   Record r{Kind::RemovedDir, path, {}, st.mode, st.uid, st.gid, st.mtimeSec, st.mtimeNsec};
@@ -478,7 +596,7 @@ os::Code Journal::BeforeSetTimes(const std::string& path) {
   const os::Status st = os::Stat(path);
   if (!st.exists) return os::kOk;
   if (const os::Code c = DetachLinkedBackup(st); c != os::kOk) return c;
-  if (covered_.count(path) != 0) return os::kOk;
+  if (covered_.count(path) != 0 || InsideCreatedDir(path)) return os::kOk;
   Record r{Kind::Times, path, {}, st.mode, st.uid, st.gid, st.mtimeSec, st.mtimeNsec};
   if (const os::Code c = Append(r); c != os::kOk) return c;
   covered_[path] = Coverage::TimesOnly;

@@ -1,19 +1,31 @@
 // The rollback journal: every gate of the ladder is all or nothing.
 //
-// While a gate runs, the journal watches the operating-system seam. Before
-// the first change of each path it records how to undo it: a path that did
-// not exist is removed again; an existing file is kept whole in the
-// journal's directory (a hard link when it is only renamed or erased, a
-// copy when it is changed in place or truncated); a removed directory is
-// made again; a changed file time is set back. The backup and its record
-// are on disk before the change is made.
+// While a gate runs, the journal watches the operating-system seam and,
+// before the first change of each path, keeps what is needed to undo it:
+//
+// - an existing file that is erased, renamed or replaced is kept whole in
+//   the journal's shadow tree, under its own path (".tavrin-journal/tree/
+//   rel/data/users.dat"): an erase becomes a rename into the tree, a rename
+//   keeps a hard link there; the place in the tree says where it belongs;
+// - an existing file changed in place or truncated is copied into the tree
+//   and the copy forced to the disk before the change;
+// - a path that did not exist, a removed directory and a changed file time
+//   are records of the log; everything made inside a directory the gate
+//   created goes with that directory and needs no record.
 //
 // When the gate ends as its conversions say, the driver makes every change
 // durable, stores the new stamp and commits: deleting the log is the
 // commit. When the gate meets an I/O error no conversion handles, or the
-// run is killed, the log is played back in reverse, which puts every path
-// back as it was before the gate; playback can itself be interrupted and
-// run again.
+// run is killed, the log is played back in reverse and the tree put back,
+// which leaves every path as it was before the gate; playback can itself be
+// interrupted and run again. A run killed after the stamp was stored finds
+// its gate complete and keeps it.
+//
+// Only copies are forced to the disk one by one. Records and tree entries
+// rely on the file system keeping metadata changes in order (ext4 and XFS
+// journal them in order), so after a power loss an entry is never missing
+// while the change it undoes is there; the cost of a gate follows the files
+// it rewrites in place, not the files or records it touches.
 //
 // The journal lives in a hidden directory of the BBS root, so no listing
 // of the theme steps (which skip directories) ever sees it.
@@ -72,6 +84,7 @@ class Journal final : public os::ChangeObserver {
   os::Code BeforeMkdir(const std::string& path) override;
   os::Code BeforeRmdir(const std::string& path) override;
   os::Code BeforeSetTimes(const std::string& path) override;
+  bool TakeUnlink(const std::string& path, os::Code& result) override;
 
   // One undo record (public for the playback code and its tests).
   enum class Kind : std::uint8_t { Created = 1, Saved = 2, RemovedDir = 3, Times = 4, Note = 5 };
@@ -85,19 +98,26 @@ class Journal final : public os::ChangeObserver {
 
  private:
   enum class Coverage : std::uint8_t { TimesOnly, Full };
+  enum class Keep : std::uint8_t { Move, Link, Copy };
 
   std::string LogPath() const;
+  std::string TreeRoot() const;
+  std::string TreeFor(const std::string& path) const;
   os::Code OpenLog(const std::string& note);
   std::string NewBackupName();
   os::Code Append(const Record& record);
-  os::Code SaveByLink(const std::string& path, const os::Status& st);
+  os::Code KeepInTree(const std::string& path, const os::Status& st, Keep how);
+  os::Code CopyIntoTree(const std::string& from, const std::string& kept, const os::Status& st);
   os::Code SaveByCopy(const std::string& path, const os::Status& st);
   os::Code DetachLinkedBackup(const os::Status& st);
   os::Code NoteCreated(const std::string& path);
+  bool InsideCreatedDir(const std::string& path) const;
   void Touch(const std::string& path);
   bool Covered(const std::string& path) const;
   os::Code Playback(const std::vector<Record>& records);
+  os::Code RestoreTree();
   bool ReadLog(std::vector<Record>& records) const;
+  bool TreeIsEmpty() const;
   void RemoveJournalFiles();
   void Stop();
 
@@ -108,6 +128,7 @@ class Journal final : public os::ChangeObserver {
   std::map<std::string, Coverage> covered_;
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> linked_;  // (device, inode) -> backup
   std::set<std::string> touchedDirs_;
+  std::vector<std::string> createdDirs_;  // made by this transaction, without trailing "/"
   std::uint64_t counter_ = 0;
   std::uint64_t backups_ = 0;
   std::uint64_t bytesCopied_ = 0;

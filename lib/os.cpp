@@ -42,6 +42,13 @@ Code ChangeFailed(const char* operation, const std::string& path) {
   return CodeFromErrno(error);
 }
 
+// The observer could not keep what undoes a change (the journal's own
+// write failed): the change is refused, and that is a fault.
+Code Refused(Code c, const std::string& path) {
+  NoteFault(errno != 0 ? errno : EIO, "keep the original of", path);
+  return c;
+}
+
 // The code of a failed write, truncation or sync: always a fault.
 Code WriteFailed(const char* operation, const std::string& path) {
   const int error = errno;
@@ -169,7 +176,7 @@ Code File::Create(const std::string& path, File& out, const std::string& modeOf)
     }
   }
   if (g_observer != nullptr) {
-    if (const Code c = g_observer->BeforeCreate(path); c != kOk) return c;
+    if (const Code c = g_observer->BeforeCreate(path); c != kOk) return Refused(c, path);
   }
   int error = 0;
   const int fd = OpenRegular(path, O_RDWR | O_CREAT | O_TRUNC, mode, error);
@@ -189,7 +196,7 @@ Code File::Create(const std::string& path, File& out, const std::string& modeOf)
 Code File::BeforeWrite() {
   if (fd_ < 0) return kNotOpen;
   if (!reported_ && g_observer != nullptr) {
-    if (const Code c = g_observer->BeforeModify(path_); c != kOk) return c;
+    if (const Code c = g_observer->BeforeModify(path_); c != kOk) return Refused(c, path_);
   }
   reported_ = true;
   return kOk;
@@ -332,7 +339,10 @@ Code Unlink(const std::string& path) {
   if (g_observer != nullptr) {
     // Nothing to undo for a name that is not there; let unlink report it.
     if (LStat(path).exists) {
-      if (const Code c = g_observer->BeforeUnlink(path); c != kOk) return c;
+      Code taken = kOk;
+      errno = 0;
+      if (g_observer->TakeUnlink(path, taken)) return taken == kOk ? taken : ChangeFailed("erase", path);
+      if (const Code c = g_observer->BeforeUnlink(path); c != kOk) return Refused(c, path);
     }
   }
   const Code c = unobserved::Unlink(path);
@@ -342,7 +352,7 @@ Code Unlink(const std::string& path) {
 Code Rename(const std::string& from, const std::string& to) {
   if (from.empty() || to.empty()) return kNotFound;
   if (g_observer != nullptr && LStat(from).exists) {
-    if (const Code c = g_observer->BeforeRename(from, to); c != kOk) return c;
+    if (const Code c = g_observer->BeforeRename(from, to); c != kOk) return Refused(c, from);
   }
   const Code c = unobserved::Rename(from, to);
   if (c != kOk) return ChangeFailed("rename", from);
@@ -353,7 +363,7 @@ Code Rename(const std::string& from, const std::string& to) {
 Code MakeDir(const std::string& path) {
   if (path.empty()) return kNotFound;
   if (g_observer != nullptr && !LStat(path).exists) {
-    if (const Code c = g_observer->BeforeMkdir(path); c != kOk) return c;
+    if (const Code c = g_observer->BeforeMkdir(path); c != kOk) return Refused(c, path);
   }
   const Code c = unobserved::MakeDir(path, 0777);
   return c == kOk ? c : ChangeFailed("create the directory", path);
@@ -362,7 +372,7 @@ Code MakeDir(const std::string& path) {
 Code RemoveDir(const std::string& path) {
   if (path.empty()) return kNotFound;
   if (g_observer != nullptr && LStat(path).isDir) {
-    if (const Code c = g_observer->BeforeRmdir(path); c != kOk) return c;
+    if (const Code c = g_observer->BeforeRmdir(path); c != kOk) return Refused(c, path);
   }
   const Code c = unobserved::RemoveDir(path);
   return c == kOk ? c : ChangeFailed("remove the directory", path);
@@ -371,7 +381,7 @@ Code RemoveDir(const std::string& path) {
 Code SetModifiedTime(const std::string& path, std::int64_t unixSeconds) {
   if (path.empty()) return kNotFound;
   if (g_observer != nullptr) {
-    if (const Code c = g_observer->BeforeSetTimes(path); c != kOk) return c;
+    if (const Code c = g_observer->BeforeSetTimes(path); c != kOk) return Refused(c, path);
   }
   struct timespec times[2];
   times[0].tv_sec = 0;

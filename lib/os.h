@@ -91,6 +91,13 @@ class ChangeObserver {
   virtual Code BeforeMkdir(const std::string& path) = 0;
   virtual Code BeforeRmdir(const std::string& path) = 0;
   virtual Code BeforeSetTimes(const std::string& path) = 0;
+  // May carry out an erase itself (the journal moves the file aside instead
+  // of deleting it): true when it did, with the erase's code in `result`.
+  virtual bool TakeUnlink(const std::string& path, Code& result) {
+    (void)path;
+    (void)result;
+    return false;
+  }
 };
 
 // Installs the observer (nullptr: none); returns the previous one.

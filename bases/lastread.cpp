@@ -1,7 +1,7 @@
 // The lastread pointers of 1.12: each ".jlr" record of a message base named
 // its user by the record number in "users.dat"; from 1.12 on it names the
-// user by UserId, the first field of the user's record. The files are
-// updated in place; only the 4 bytes of that field change.
+// user by UserId, the first field of the user's record. Only the 4 bytes
+// of that field change.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +10,7 @@
 #include "bases/layouts.h"
 #include "bases/steps.h"
 #include "lib/console.h"
+#include "lib/fileops.h"
 #include "lib/prefix.h"
 #include "users/users.h"
 
@@ -33,23 +34,26 @@ std::int32_t UserIdOf(const std::vector<std::int32_t>& userIds, std::int32_t use
 // Rewrites one lastread file; empty, or the error text. A file that does
 // not exist or cannot be opened belongs to a base without lastreads. The
 // whole file is read before anything is written, so a read error leaves it
-// as it was. A trailing partial record is left alone.
+// as it was; the new contents go to a work name and replace the file in
+// one rename (with its permission bits), so the file is never half
+// converted. A trailing partial record is carried as it is.
 std::string UpdateLastReadFile(const std::string& name, const std::vector<std::int32_t>& userIds) {
-  RecordFile file(name);
-  if (OpenRecords(file, kRecLastReadData.size) != kOk) return {};
-  const auto count = static_cast<std::uint32_t>(file.Size());
+  std::uint32_t count = 0;
+  {
+    RecordFile file(name);
+    if (OpenRecords(file, kRecLastReadData.size) != kOk) return {};
+    count = static_cast<std::uint32_t>(file.Size());
+  }
   if (count == 0) return {};
-  std::vector<std::uint8_t> records(std::size_t{count} * kRecLastReadData.size);
-  if (file.ReadExactly(records.data(), count) != kOk) return "ERROR READING " + name;
-  for (std::size_t at = 0; at < records.size(); at += kRecLastReadData.size) {
-    const Bytes record(records.data() + at, kRecLastReadData.size);
+  std::string bytes;
+  if (ReadWholeFile(name, bytes) != kOk || bytes.size() < std::size_t{count} * kRecLastReadData.size)
+    return "ERROR READING " + name;
+  auto* data = reinterpret_cast<std::uint8_t*>(bytes.data());
+  for (std::size_t at = 0; at + kRecLastReadData.size <= bytes.size(); at += kRecLastReadData.size) {
+    const Bytes record(data + at, kRecLastReadData.size);
     PutI32(record, kLastReadUser.offset, UserIdOf(userIds, GetI32(record, kLastReadUser.offset)));
   }
-  std::uint32_t written = 0;
-  IoCode c = file.Seek(0);
-  if (c == kOk) c = file.WriteRecords(records.data(), count, written);
-  const IoCode closed = file.Close();
-  if (c != kOk || closed != kOk) return "ERROR WRITING " + name;
+  if (WriteWholeFile(name, bytes, name) != kOk) return "ERROR WRITING " + name;
   return {};
 }
 

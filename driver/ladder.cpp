@@ -153,7 +153,12 @@ GateOutcome Gate112A44() {
 
 GateOutcome Gate112A46() { return ConvertConfigA47() ? Advance() : Stay(); }
 
-GateOutcome Gate112A47() { return ConvertFileDatabase() ? Advance() : Stay(); }
+// The step stops at the first file base it cannot convert, after the bases
+// before it are converted; kept under the old stamp, those would be
+// converted a second time by the next run. The gate is undone instead.
+GateOutcome Gate112A47() {
+  return ConvertFileDatabase() ? Advance() : Fail("The file database was not converted");
+}
 
 struct Gate {
   std::string_view start;
@@ -290,14 +295,26 @@ int RunPasswordMode(Journal& journal) {
 
 }  // namespace
 
+namespace {
+int Run(const std::vector<std::string>& args, std::string_view stopAt, Journal& journal);
+}  // namespace
+
 int RunUpdater(const std::vector<std::string>& args) { return RunUpdaterUntil(args, {}); }
 
 int RunUpdaterUntil(const std::vector<std::string>& args, std::string_view stopAt) {
+  Journal journal;
+  const int status = Run(args, stopAt, journal);
+  journal.Finish();
+  return status;
+}
+
+namespace {
+
+int Run(const std::vector<std::string>& args, std::string_view stopAt, Journal& journal) {
   os::ForgetCreatedFiles();
   console::Line();
   console::Line(kBanner);
   console::Line();
-  Journal journal;
   switch (journal.Recover(&StampStored)) {
     case Journal::Recovery::Nothing:
     case Journal::Recovery::Completed:
@@ -330,5 +347,7 @@ int RunUpdaterUntil(const std::vector<std::string>& args, std::string_view stopA
   WriteClosingLines();
   return result.status;
 }
+
+}  // namespace
 
 }  // namespace tav

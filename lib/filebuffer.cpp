@@ -87,7 +87,8 @@ void TFileBuffer::FlushBuffer() {
 void TFileBuffer::ReadBlock(void* destination, std::int32_t count, std::int32_t& delivered) {
   delivered = 0;
   if (!IsOpen_ || count <= 0) return;
-  if (BufPos_ + count > BufCount_) {
+  // Compared as the bytes left, so a count near the i32 limit cannot overflow.
+  if (count > BufCount_ - BufPos_) {
     if (Dirty_) FlushBuffer();
     if (AtEof_) {
       count = std::max(BufCount_ - BufPos_, 0);

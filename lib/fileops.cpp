@@ -75,8 +75,7 @@ IoCode RenameFile(const std::string& from, const std::string& to) {
 bool EraseFile(const std::string& name) {
   const std::uint8_t saved = DefaultOpenMode;
   DefaultOpenMode = kOpenReadWriteShared;
-  const os::Status st = os::LStat(name);
-  IoCode c = st.isDir ? kAccessDenied : os::Unlink(name);
+  IoCode c = os::Unlink(name);  // a directory is refused by unlink itself (code 5)
   LastIoResult = c;
   DefaultOpenMode = saved;
   return c == kOk;

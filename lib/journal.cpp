@@ -194,7 +194,6 @@ os::Code Journal::Begin(const std::string& note) {
     RemoveJournalFiles();
     return c;
   }
-  counter_ = 0;
   previous_ = os::SetChangeObserver(this);
   active_ = true;
   return os::kOk;
@@ -202,8 +201,12 @@ os::Code Journal::Begin(const std::string& note) {
 
 os::Code Journal::OpenLog(const std::string& note) {
   Unwatched guard;
-  if (os::LStat(dir_).exists) RemoveJournalFiles();  // a committed journal's leftovers
-  if (const os::Code c = os::unobserved::MakeDir(dir_, 0700); c != os::kOk) return c;
+  if (os::LStat(dir_).isDir) {
+    RetireTree();  // what an earlier transaction of this run kept, no longer needed
+    os::unobserved::Unlink(dir_ + "/copying");
+  } else if (const os::Code c = os::unobserved::MakeDir(dir_, 0700); c != os::kOk) {
+    return c;
+  }
   if (const os::Code c = os::unobserved::CreateExclusive(LogPath(), log_, 0600); c != os::kOk) return c;
   std::size_t put = 0;
   if (const os::Code c = log_.Write(kMagic, sizeof kMagic, put); c != os::kOk) return c;
@@ -239,8 +242,22 @@ os::Code Journal::Commit() {
   if (const os::Code c = SyncChanges(); c != os::kOk) return c;
   if (const os::Code c = os::unobserved::Unlink(LogPath()); c != os::kOk) return c;
   if (const os::Code c = os::unobserved::SyncDir(dir_); c != os::kOk) return c;  // the commit is durable
-  RemoveJournalFiles();
+  RetireTree();
   return os::kOk;
+}
+
+// The kept originals of a finished transaction are deleted only when the
+// run ends (Finish): freeing their blocks now would make the next gate's
+// sync wait for them.
+void Journal::RetireTree() {
+  if (!os::LStat(TreeRoot()).exists) return;
+  os::unobserved::Rename(TreeRoot(), dir_ + "/done." + std::to_string(++counter_));
+}
+
+void Journal::Finish() {
+  Unwatched guard;
+  if (active_ || os::LStat(LogPath()).exists) return;  // a transaction still to undo stays on disk
+  RemoveJournalFiles();
 }
 
 os::Code Journal::Rollback() {
@@ -255,7 +272,7 @@ os::Code Journal::Rollback() {
   if (const os::Code c = Playback(records); c != os::kOk) return c;
   os::unobserved::Unlink(LogPath());
   os::unobserved::SyncDir(dir_);
-  RemoveJournalFiles();
+  RetireTree();
   touchedDirs_.clear();
   return os::kOk;
 }
@@ -544,9 +561,16 @@ os::Code Journal::BeforeRename(const std::string& from, const std::string& to) {
 bool Journal::TakeUnlink(const std::string& path, os::Code& result) {
   Unwatched guard;
   Touch(path);
-  if (Covered(path) || InsideCreatedDir(path) || covered_.count(path) != 0) return false;
   const os::Status st = os::LStat(path);
-  if (!st.exists || st.isDir || TreeFor(path).empty()) return false;
+  if (!st.exists || st.isDir) return false;
+  if (Covered(path) || InsideCreatedDir(path)) {
+    // Nothing to keep: the file goes to the trash, deleted when the run
+    // ends, so no gate waits for its blocks to be freed.
+    if (os::unobserved::Rename(path, dir_ + "/trash." + std::to_string(++counter_)) != os::kOk) return false;
+    result = os::kOk;
+    return true;
+  }
+  if (covered_.count(path) != 0 || TreeFor(path).empty()) return false;
   const std::string kept = TreeFor(path);
   if (os::LStat(kept).exists) return false;  // kept already under another name: erase for real
   if (MakeParents(kept, 0700) != os::kOk) return false;

@@ -70,6 +70,9 @@ class Journal final : public os::ChangeObserver {
   os::Code Commit();
   // Ends the transaction undoing its changes.
   os::Code Rollback();
+  // At the end of the run: deletes what the transactions kept, unless one
+  // is still to be undone by the next run.
+  void Finish();
 
   bool Active() const { return active_; }
   // Files kept, records written: for the benchmark report.
@@ -119,6 +122,7 @@ class Journal final : public os::ChangeObserver {
   bool ReadLog(std::vector<Record>& records) const;
   bool TreeIsEmpty() const;
   void RemoveJournalFiles();
+  void RetireTree();
   void Stop();
 
   std::string dir_;

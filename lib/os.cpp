@@ -22,6 +22,13 @@ std::set<std::string> g_created;
 
 Code Errno() { return CodeFromErrno(errno); }
 
+// A name holding a zero byte names no file. The system would take it only
+// up to that byte, so two different names ("a\0.new" and "a\0.dat", as a
+// damaged counted string gives them) would meet on one file and a create
+// would truncate the file being read. Such a name is refused as the
+// invalid name it is, whatever the operation.
+bool Unnameable(const std::string& path) { return path.find('\0') != std::string::npos; }
+
 Fault g_fault;
 bool g_faulted = false;
 
@@ -138,8 +145,7 @@ int OpenRegular(const std::string& path, int flags, mode_t mode, int& error) {
     error = EISDIR;
     return -1;
   }
-  const int fl = ::fcntl(fd, F_GETFL);
-  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  // O_NONBLOCK changes nothing for a regular file, so it may stay set.
   return fd;
 }
 
@@ -148,6 +154,7 @@ int OpenRegular(const std::string& path, int flags, mode_t mode, int& error) {
 Code File::Open(const std::string& path, Access access, File& out) {
   out.Close();
   if (path.empty()) return kNotFound;
+  if (Unnameable(path)) return kOtherError;
   int flags = access == Access::Read ? O_RDONLY : access == Access::Write ? O_WRONLY : O_RDWR;
   int error = 0;
   int fd = OpenRegular(path, flags, 0, error);
@@ -166,6 +173,7 @@ Code File::Open(const std::string& path, Access access, File& out) {
 Code File::Create(const std::string& path, File& out, const std::string& modeOf) {
   out.Close();
   if (path.empty()) return kNotFound;
+  if (Unnameable(path)) return kOtherError;
   mode_t mode = 0666;
   bool keepMode = false;  // the bits of an existing file named by modeOf, umask or not
   if (!modeOf.empty()) {
@@ -336,6 +344,7 @@ Code File::Close() {
 
 Code Unlink(const std::string& path) {
   if (path.empty()) return kNotFound;
+  if (Unnameable(path)) return kOtherError;
   if (g_observer != nullptr) {
     // Nothing to undo for a name that is not there; let unlink report it.
     if (LStat(path).exists) {
@@ -351,6 +360,7 @@ Code Unlink(const std::string& path) {
 
 Code Rename(const std::string& from, const std::string& to) {
   if (from.empty() || to.empty()) return kNotFound;
+  if (Unnameable(from) || Unnameable(to)) return kOtherError;
   if (g_observer != nullptr && LStat(from).exists) {
     if (const Code c = g_observer->BeforeRename(from, to); c != kOk) return Refused(c, from);
   }
@@ -362,6 +372,7 @@ Code Rename(const std::string& from, const std::string& to) {
 
 Code MakeDir(const std::string& path) {
   if (path.empty()) return kNotFound;
+  if (Unnameable(path)) return kOtherError;
   if (g_observer != nullptr && !LStat(path).exists) {
     if (const Code c = g_observer->BeforeMkdir(path); c != kOk) return Refused(c, path);
   }
@@ -371,6 +382,7 @@ Code MakeDir(const std::string& path) {
 
 Code RemoveDir(const std::string& path) {
   if (path.empty()) return kNotFound;
+  if (Unnameable(path)) return kOtherError;
   if (g_observer != nullptr && LStat(path).isDir) {
     if (const Code c = g_observer->BeforeRmdir(path); c != kOk) return Refused(c, path);
   }
@@ -380,6 +392,7 @@ Code RemoveDir(const std::string& path) {
 
 Code SetModifiedTime(const std::string& path, std::int64_t unixSeconds) {
   if (path.empty()) return kNotFound;
+  if (Unnameable(path)) return kOtherError;
   if (g_observer != nullptr) {
     if (const Code c = g_observer->BeforeSetTimes(path); c != kOk) return Refused(c, path);
   }
@@ -480,25 +493,26 @@ Status FromStat(const struct stat& st) {
 Status Stat(const std::string& path) {
   struct stat st {};
   ++g_counters.stats;
-  if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
+  if (path.empty() || Unnameable(path) || ::stat(path.c_str(), &st) != 0) return {};
   return FromStat(st);
 }
 
 Status LStat(const std::string& path) {
   struct stat st {};
   ++g_counters.stats;
-  if (path.empty() || ::lstat(path.c_str(), &st) != 0) return {};
+  if (path.empty() || Unnameable(path) || ::lstat(path.c_str(), &st) != 0) return {};
   return FromStat(st);
 }
 
 bool Exists(const std::string& path) {
-  if (path.empty()) return false;
+  if (path.empty() || Unnameable(path)) return false;
   ++g_counters.stats;
   return ::access(path.c_str(), F_OK) == 0;
 }
 
 Code RealPath(const std::string& path, std::string& resolved) {
   resolved.clear();
+  if (Unnameable(path)) return kOtherError;
   char buffer[PATH_MAX];
   if (::realpath(path.empty() ? "." : path.c_str(), buffer) == nullptr) return Errno();
   resolved = buffer;
@@ -507,6 +521,7 @@ Code RealPath(const std::string& path, std::string& resolved) {
 
 Code ListDir(const std::string& dir, std::vector<DirEntry>& out) {
   out.clear();
+  if (Unnameable(dir)) return kOtherError;
   ++g_counters.listings;
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) return Errno();

@@ -25,13 +25,19 @@ namespace {
   _exit(127);
 }
 
-// In the child: everything read-only but `writable`.
-void Isolate(const std::string& writable) {
+// In the child: everything read-only but `writable`, and in it the
+// directories `readOnly` read-only again.
+void Isolate(const std::string& writable, const std::vector<std::string>& readOnly = {}) {
   if (::unshare(CLONE_NEWNS) != 0) Die("unshare");
   if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) Die("make private");
   if (::mount(writable.c_str(), writable.c_str(), nullptr, MS_BIND, nullptr) != 0) Die("bind scratch");
   if (::mount(nullptr, "/", nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) Die("remount / read-only");
   if (::mount(nullptr, writable.c_str(), nullptr, MS_REMOUNT | MS_BIND, nullptr) != 0) Die("remount scratch");
+  for (const std::string& dir : readOnly) {
+    if (::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0) Die("bind a read-only directory");
+    if (::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+      Die("remount a directory read-only");
+  }
 }
 
 void ReadAll(int outFd, int errFd, std::string& out, std::string& err) {
@@ -61,12 +67,26 @@ void ReadAll(int outFd, int errFd, std::string& out, std::string& err) {
 
 RunResult RunIsolated(const std::string& binary, const std::vector<std::string>& args, const std::string& writable,
                       const std::string& cwd, const std::map<std::string, std::string>& env) {
+  return RunIsolated(binary, args, writable, cwd, IsolatedOptions{}, env);
+}
+
+RunResult RunIsolated(const std::string& binary, const std::vector<std::string>& args, const std::string& writable,
+                      const std::string& cwd, const IsolatedOptions& options,
+                      const std::map<std::string, std::string>& env) {
   RunResult result;
   const std::string root = fs::canonical(writable).string();
   const std::string dir = fs::canonical(cwd).string();
   if (dir.rfind(root, 0) != 0) {
     result.errors = "working directory outside the writable scratch directory";
     return result;
+  }
+  std::vector<std::string> readOnly;
+  for (const std::string& d : options.readOnly) {
+    readOnly.push_back(fs::canonical(d).string());
+    if (readOnly.back().rfind(root, 0) != 0) {
+      result.errors = "read-only directory outside the writable scratch directory";
+      return result;
+    }
   }
   int out[2], err[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0) return result;
@@ -76,8 +96,9 @@ RunResult RunIsolated(const std::string& binary, const std::vector<std::string>&
     ::dup2(err[1], 2);
     ::close(out[0]);
     ::close(err[0]);
-    Isolate(root);
+    Isolate(root, readOnly);
     if (::chdir(dir.c_str()) != 0) Die("chdir");
+    if (options.timeLimitSeconds != 0) ::alarm(options.timeLimitSeconds);  // survives the exec
     for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(binary.c_str()));
@@ -102,7 +123,7 @@ std::map<std::string, std::string> TreeOf(const std::string& root) {
   std::map<std::string, std::string> tree;
   const fs::path base(root);
   for (auto it = fs::recursive_directory_iterator(base); it != fs::recursive_directory_iterator(); ++it) {
-    const std::string rel = fs::relative(it->path(), base).string();
+    const std::string rel = it->path().lexically_relative(base).string();  // a symbolic link by its own name
     struct stat st {};
     ::lstat(it->path().c_str(), &st);
     char mode[16];

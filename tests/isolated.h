@@ -22,6 +22,18 @@ struct RunResult {
 RunResult RunIsolated(const std::string& binary, const std::vector<std::string>& args, const std::string& writable,
                       const std::string& cwd, const std::map<std::string, std::string>& env = {});
 
+// Beyond the plain isolated run: directories inside the writable scratch
+// directory mounted read-only (as root, permission bits refuse no write),
+// and a time limit after which the program is killed with SIGALRM, so a
+// run that waits for ever fails instead of hanging the test.
+struct IsolatedOptions {
+  std::vector<std::string> readOnly;
+  unsigned timeLimitSeconds = 0;  // 0: none
+};
+RunResult RunIsolated(const std::string& binary, const std::vector<std::string>& args, const std::string& writable,
+                      const std::string& cwd, const IsolatedOptions& options,
+                      const std::map<std::string, std::string>& env = {});
+
 // The updater binary and the fault-injection library of this build.
 std::string UpdaterBinary();
 std::string FaultLibrary();

@@ -93,7 +93,8 @@ TEST_F(LastReads, WriteErrorEndsTheStepAndLeavesTheFile) {
   dir.Write("msgs/general.jlr", general);
   dir.Write("msgs/later.jlr", LastRead(1, 3));
   {
-    test::RefuseChanges refuse(test::RefuseChanges::kModify, {msgs + "general.jlr"});
+    // The new contents go to a work name first; refusing it is the failed write.
+    test::RefuseChanges refuse(test::RefuseChanges::kCreate, {msgs + "general.jlr.tmp"});
     ConvertLastRead();
   }
   EXPECT_EQ(console.Text(), std::string(kLine) + "ERROR WRITING " + msgs + "general.jlr\n");

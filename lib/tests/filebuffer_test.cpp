@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "lib/filebuffer.h"
@@ -142,6 +143,21 @@ TEST(TFileBuffer, ReadAfterWriteSeesTheWrittenBytes) {
   EXPECT_EQ(back.substr(0, 4), "WXYZ");
   EXPECT_EQ(std::string(reinterpret_cast<char*>(rec), 4), Pattern(100).substr(4, 4));
   EXPECT_EQ(back.size(), 100u);
+}
+
+TEST(TFileBuffer, ReadBlockOfTheLargestCountDeliversAtMostTheBuffer) {
+  ScratchDir dir;
+  dir.Write("f", Pattern(40));
+  TFileBuffer b(16);
+  ASSERT_TRUE(b.Open(dir.Path("f"), 1, 1, 66));
+  std::uint8_t head[2];
+  std::int32_t delivered = 0;
+  b.ReadBlock(head, 2, delivered);
+  ASSERT_EQ(delivered, 2);
+  std::vector<std::uint8_t> block(16);
+  b.ReadBlock(block.data(), INT32_MAX, delivered);
+  EXPECT_EQ(delivered, 16);
+  EXPECT_EQ(std::string(block.begin(), block.end()), Pattern(40).substr(2, 16));
 }
 
 }  // namespace

@@ -132,5 +132,25 @@ TEST(WholeFiles, WriteReplacesThroughAWorkNameAndReadsBack) {
   EXPECT_FALSE(dir.Exists("t.txt.tmp"));
 }
 
+// A damaged counted string can carry zero bytes into a name; the system
+// would read the name only up to the first of them, so "users\0.new" and
+// "users\0.dat" would be one file. Such a name names no file at all.
+TEST(NameWithAZeroByte, NamesNoFile) {
+  ScratchDir dir;
+  dir.Write("users", "keep me");
+  const std::string source = dir.Path("users") + std::string(1, '\0') + ".dat";
+  const std::string target = dir.Path("users") + std::string(1, '\0') + ".new";
+  EXPECT_FALSE(FileExists(source));
+  RecordFile in(source);
+  EXPECT_EQ(in.Open(1), os::kOtherError);
+  RecordFile out(target);
+  EXPECT_EQ(out.Create(1), os::kOtherError);
+  EXPECT_FALSE(EraseFile(source));
+  EXPECT_NE(RenameFile(target, source), kOk);
+  EXPECT_FALSE(CopyFile(dir.Path("users"), target, false));
+  EXPECT_EQ(dir.Read("users"), "keep me");
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"users"});
+}
+
 }  // namespace
 }  // namespace tav

@@ -83,6 +83,7 @@ TEST(Journal, RollbackPutsEveryPathBack) {
   ASSERT_NE(Snapshot(dir), before);
   ASSERT_EQ(journal.Rollback(), os::kOk);
   EXPECT_EQ(Snapshot(dir), before);
+  journal.Finish();
   EXPECT_FALSE(dir.Exists(".tavrin-journal"));
 }
 
@@ -95,6 +96,7 @@ TEST(Journal, CommitKeepsTheChangesAndRemovesTheJournal) {
   const auto after = Snapshot(dir);
   ASSERT_EQ(journal.Commit(), os::kOk);
   EXPECT_EQ(Snapshot(dir), after);
+  journal.Finish();
   EXPECT_FALSE(dir.Exists(".tavrin-journal"));
   Journal again(dir.Path(".tavrin-journal"));
   EXPECT_EQ(again.Recover(), Journal::Recovery::Nothing);

@@ -210,13 +210,16 @@ Code File::BeforeWrite() {
   return kOk;
 }
 
-Code File::Read(void* buffer, std::size_t count, std::size_t& got) {
+namespace {
+
+// Reads until `count` bytes or the end of the file; `once(done)` makes one
+// system call for the bytes from `done` on.
+template <class Once>
+Code ReadAll(std::size_t count, std::size_t& got, Once once) {
   got = 0;
-  if (fd_ < 0) return kNotOpen;
-  auto* p = static_cast<char*>(buffer);
   while (got < count) {
     ++g_counters.reads;
-    const ssize_t n = ::read(fd_, p + got, count - got);
+    const ssize_t n = once(got);
     if (n < 0) {
       if (errno == EINTR) continue;
       return Errno();
@@ -225,64 +228,60 @@ Code File::Read(void* buffer, std::size_t count, std::size_t& got) {
     got += static_cast<std::size_t>(n);
   }
   return kOk;
+}
+
+// Writes all `count` bytes; a write that makes no progress is a full disk.
+template <class Once>
+Code WriteAll(std::size_t count, std::size_t& put, const std::string& path, Once once) {
+  put = 0;
+  while (put < count) {
+    ++g_counters.writes;
+    const ssize_t n = once(put);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return WriteFailed("write", path);
+    }
+    if (n == 0) {
+      errno = ENOSPC;
+      return WriteFailed("write", path);
+    }
+    put += static_cast<std::size_t>(n);
+  }
+  return kOk;
+}
+
+}  // namespace
+
+Code File::Read(void* buffer, std::size_t count, std::size_t& got) {
+  got = 0;
+  if (fd_ < 0) return kNotOpen;
+  auto* p = static_cast<char*>(buffer);
+  return ReadAll(count, got, [&](std::size_t done) { return ::read(fd_, p + done, count - done); });
 }
 
 Code File::Write(const void* buffer, std::size_t count, std::size_t& put) {
   put = 0;
   if (const Code c = BeforeWrite(); c != kOk) return c;
   const auto* p = static_cast<const char*>(buffer);
-  while (put < count) {
-    ++g_counters.writes;
-    const ssize_t n = ::write(fd_, p + put, count - put);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return WriteFailed("write", path_);
-    }
-    if (n == 0) {
-      errno = ENOSPC;
-      return WriteFailed("write", path_);
-    }
-    put += static_cast<std::size_t>(n);
-  }
-  return kOk;
+  return WriteAll(count, put, path_, [&](std::size_t done) { return ::write(fd_, p + done, count - done); });
 }
 
 Code File::PRead(void* buffer, std::size_t count, std::int64_t offset, std::size_t& got) {
   got = 0;
   if (fd_ < 0) return kNotOpen;
   auto* p = static_cast<char*>(buffer);
-  while (got < count) {
-    ++g_counters.reads;
-    const ssize_t n = ::pread(fd_, p + got, count - got, static_cast<off_t>(offset + static_cast<std::int64_t>(got)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Errno();
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  return kOk;
+  return ReadAll(count, got, [&](std::size_t done) {
+    return ::pread(fd_, p + done, count - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+  });
 }
 
 Code File::PWrite(const void* buffer, std::size_t count, std::int64_t offset, std::size_t& put) {
   put = 0;
   if (const Code c = BeforeWrite(); c != kOk) return c;
   const auto* p = static_cast<const char*>(buffer);
-  while (put < count) {
-    ++g_counters.writes;
-    const ssize_t n =
-        ::pwrite(fd_, p + put, count - put, static_cast<off_t>(offset + static_cast<std::int64_t>(put)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return WriteFailed("write", path_);
-    }
-    if (n == 0) {
-      errno = ENOSPC;
-      return WriteFailed("write", path_);
-    }
-    put += static_cast<std::size_t>(n);
-  }
-  return kOk;
+  return WriteAll(count, put, path_, [&](std::size_t done) {
+    return ::pwrite(fd_, p + done, count - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+  });
 }
 
 Code File::Seek(std::int64_t offset) {

@@ -125,6 +125,18 @@ TEST(RecordFile, CreateWithModeOfKeepsTheReplacedFilesBits) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST(RecordFile, CreateWithAMissingModeSourceKeepsTheCreationMask) {
+  ScratchDir dir;
+  const mode_t mask = ::umask(022);
+  RecordFile f(dir.Path("new"));
+  ASSERT_EQ(f.Create(1, dir.Path("no-such-file")), kOk);
+  ASSERT_EQ(f.Close(), kOk);
+  ::umask(mask);
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.Path("new").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
 TEST(Retry, RefusedOpenMakesThirtyAttemptsWithAPauseAfterEach) {
   ScratchDir dir;
   dir.MakeDir("d");  // a directory where the file should be: code 5, even for root

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 
 #include "lib/tests/scratch.h"
 #include "tests/installation.h"
@@ -70,6 +71,8 @@ struct Case {
   const char* start;
   int shard;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.start << " shard " << c.shard; }
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
   std::string s = info.param.start;

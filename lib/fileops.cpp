@@ -10,10 +10,9 @@ namespace {
 
 constexpr std::uint32_t kCopyChunk = 32768;
 
-bool SameFile(const std::string& a, const std::string& b) {
-  const os::Status sa = os::Stat(a);
-  const os::Status sb = os::Stat(b);
-  return sa.exists && sb.exists && sa.device == sb.device && sa.inode == sb.inode;
+bool SameFile(const os::File& open, const std::string& name) {
+  const os::Status st = os::Stat(name);
+  return st.exists && st.device == open.Device() && st.inode == open.Inode();
 }
 
 }  // namespace
@@ -25,12 +24,11 @@ bool CopyFile(const std::string& from, const std::string& to, bool keepTime) {
     LastIoResult = c;
     return false;
   }
-  if (SameFile(from, to)) {  // creating the destination would truncate the source
+  if (SameFile(source.Handle(), to)) {  // creating the destination would truncate the source
     LastIoResult = kAccessDenied;
     return false;
   }
-  std::uint32_t stamp = 0;
-  if (keepTime && !GetFileDosTime(from, stamp)) keepTime = false;
+  const std::uint32_t stamp = UnixToLocalDos(source.Handle().OpenedMtime());
   RecordFile dest(to);
   if (const IoCode c = dest.Create(1); c != kOk) {
     LastIoResult = c;

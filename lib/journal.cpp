@@ -519,6 +519,7 @@ os::Code Journal::DetachLinkedBackup(const os::Status& st) {
 os::Code Journal::BeforeModify(const std::string& path) {
   Unwatched guard;
   Touch(path);
+  if (linked_.empty() && InsideCreatedDir(path)) return os::kOk;
   const os::Status st = os::Stat(path);
   if (!st.exists) return os::kOk;
   if (const os::Code c = DetachLinkedBackup(st); c != os::kOk) return c;
@@ -529,6 +530,7 @@ os::Code Journal::BeforeModify(const std::string& path) {
 os::Code Journal::BeforeCreate(const std::string& path) {
   Unwatched guard;
   Touch(path);
+  if (linked_.empty() && InsideCreatedDir(path)) return os::kOk;  // made by the gate, undone with its directory
   const os::Status st = os::Stat(path);
   if (st.exists && st.isRegular) {
     if (const os::Code c = DetachLinkedBackup(st); c != os::kOk) return c;
@@ -617,6 +619,7 @@ os::Code Journal::BeforeRmdir(const std::string& path) {
 os::Code Journal::BeforeSetTimes(const std::string& path) {
   Unwatched guard;
   Touch(path);
+  if (linked_.empty() && InsideCreatedDir(path)) return os::kOk;
   const os::Status st = os::Stat(path);
   if (!st.exists) return os::kOk;
   if (const os::Code c = DetachLinkedBackup(st); c != os::kOk) return c;

@@ -113,6 +113,9 @@ ChangeObserver* SetChangeObserver(ChangeObserver* observer) { return std::exchan
 File::File(File&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       path_(std::move(other.path_)),
+      device_(other.device_),
+      inode_(other.inode_),
+      openedMtime_(other.openedMtime_),
       writable_(other.writable_),
       reported_(other.reported_) {}
 
@@ -121,6 +124,9 @@ File& File::operator=(File&& other) noexcept {
     Close();
     fd_ = std::exchange(other.fd_, -1);
     path_ = std::move(other.path_);
+    device_ = other.device_;
+    inode_ = other.inode_;
+    openedMtime_ = other.openedMtime_;
     writable_ = other.writable_;
     reported_ = other.reported_;
   }
@@ -132,14 +138,13 @@ File::~File() { Close(); }
 namespace {
 
 // Opens without blocking on a FIFO and refuses anything but a regular file.
-int OpenRegular(const std::string& path, int flags, mode_t mode, int& error) {
+int OpenRegular(const std::string& path, int flags, mode_t mode, int& error, struct stat& st) {
   ++g_counters.opens;
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
   if (fd < 0) {
     error = errno;
     return -1;
   }
-  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     error = EISDIR;
@@ -157,13 +162,17 @@ Code File::Open(const std::string& path, Access access, File& out) {
   if (Unnameable(path)) return kOtherError;
   int flags = access == Access::Read ? O_RDONLY : access == Access::Write ? O_WRONLY : O_RDWR;
   int error = 0;
-  int fd = OpenRegular(path, flags, 0, error);
+  struct stat st {};
+  int fd = OpenRegular(path, flags, 0, error, st);
   if (fd < 0 && error == EROFS && access == Access::ReadWrite) {
     flags = O_RDONLY;
-    fd = OpenRegular(path, flags, 0, error);
+    fd = OpenRegular(path, flags, 0, error, st);
   }
   if (fd < 0) return CodeFromErrno(error);
   out.fd_ = fd;
+  out.device_ = st.st_dev;
+  out.inode_ = st.st_ino;
+  out.openedMtime_ = st.st_mtim.tv_sec;
   out.path_ = path;
   out.writable_ = flags != O_RDONLY;
   out.reported_ = false;
@@ -187,7 +196,8 @@ Code File::Create(const std::string& path, File& out, const std::string& modeOf)
     if (const Code c = g_observer->BeforeCreate(path); c != kOk) return Refused(c, path);
   }
   int error = 0;
-  const int fd = OpenRegular(path, O_RDWR | O_CREAT | O_TRUNC, mode, error);
+  struct stat st {};
+  const int fd = OpenRegular(path, O_RDWR | O_CREAT | O_TRUNC, mode, error, st);
   if (fd < 0) {
     if (IsHardError(error)) NoteFault(error, "create", path);
     return CodeFromErrno(error);
@@ -195,6 +205,9 @@ Code File::Create(const std::string& path, File& out, const std::string& modeOf)
   if (keepMode) ::fchmod(fd, mode);  // also when the file already existed
   g_created.insert(path);
   out.fd_ = fd;
+  out.device_ = st.st_dev;
+  out.inode_ = st.st_ino;
+  out.openedMtime_ = st.st_mtim.tv_sec;
   out.path_ = path;
   out.writable_ = true;
   out.reported_ = true;  // a created file is new content as a whole
@@ -345,13 +358,11 @@ Code Unlink(const std::string& path) {
   if (path.empty()) return kNotFound;
   if (Unnameable(path)) return kOtherError;
   if (g_observer != nullptr) {
-    // Nothing to undo for a name that is not there; let unlink report it.
-    if (LStat(path).exists) {
-      Code taken = kOk;
-      errno = 0;
-      if (g_observer->TakeUnlink(path, taken)) return taken == kOk ? taken : ChangeFailed("erase", path);
-      if (const Code c = g_observer->BeforeUnlink(path); c != kOk) return Refused(c, path);
-    }
+    // The observer looks at the name itself; nothing there, nothing to undo.
+    Code taken = kOk;
+    errno = 0;
+    if (g_observer->TakeUnlink(path, taken)) return taken == kOk ? taken : ChangeFailed("erase", path);
+    if (const Code c = g_observer->BeforeUnlink(path); c != kOk) return Refused(c, path);
   }
   const Code c = unobserved::Unlink(path);
   return c == kOk ? c : ChangeFailed("erase", path);
@@ -548,7 +559,18 @@ void SleepMs(unsigned milliseconds) {
 
 Code SyncFileSystem(const std::string& anyPath) {
   ++g_counters.syncs;
-  const int fd = ::open(anyPath.empty() ? "." : anyPath.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a directory is opened for the sync: opening a FIFO found under the
+  // name would wait for a writer for ever, and opening a device could act
+  // on it. Anything else is synced through the directory that holds it.
+  std::string path = anyPath.empty() ? "." : anyPath;
+  if (Unnameable(path)) return kOtherError;
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOTDIR) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    const std::size_t slash = path.rfind('/');
+    path = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
   if (fd < 0) return Errno();
   const int rc = ::syncfs(fd);
   ::close(fd);

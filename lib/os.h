@@ -47,6 +47,10 @@ class File {
 
   bool IsOpen() const { return fd_ >= 0; }
   const std::string& Path() const { return path_; }
+  // The file's identity and modification time when it was opened.
+  std::uint64_t Device() const { return device_; }
+  std::uint64_t Inode() const { return inode_; }
+  std::int64_t OpenedMtime() const { return openedMtime_; }
 
   // Opens an existing regular file. On a read-only file system a
   // read-and-write open falls back to reading only. Anything but a regular
@@ -75,6 +79,9 @@ class File {
 
   int fd_ = -1;
   std::string path_;
+  std::uint64_t device_ = 0;
+  std::uint64_t inode_ = 0;
+  std::int64_t openedMtime_ = 0;
   bool writable_ = false;
   bool reported_ = false;  // the observer has been told of a change to this file
 };

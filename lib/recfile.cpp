@@ -13,6 +13,14 @@ namespace {
 
 SleepFunction g_sleep = &os::SleepMs;
 
+// Windows of closed files, handed to the next file opened: a step that
+// walks thousands of small files would otherwise allocate and free a
+// window for each.
+std::vector<std::vector<std::uint8_t>>& SpareWindows() {
+  static std::vector<std::vector<std::uint8_t>> spare;
+  return spare;
+}
+
 os::Access AccessOf(std::uint8_t mode) {
   switch (mode & 3) {
     case 0:
@@ -29,6 +37,24 @@ os::Access AccessOf(std::uint8_t mode) {
 SleepFunction SetRetrySleep(SleepFunction sleep) { return std::exchange(g_sleep, sleep); }
 
 RecordFile::~RecordFile() { Close(); }
+
+void RecordFile::TakeWindow() {
+  if (buf_.size() >= kWindow) return;
+  auto& spare = SpareWindows();
+  if (!spare.empty()) {
+    buf_ = std::move(spare.back());
+    spare.pop_back();
+  }
+  buf_.resize(kWindow);
+}
+
+void RecordFile::ReturnWindow() {
+  bufLen_ = 0;
+  if (buf_.size() < kWindow) return;
+  auto& spare = SpareWindows();
+  if (spare.size() < 4) spare.push_back(std::move(buf_));
+  buf_ = {};
+}
 
 IoCode RecordFile::Open(std::uint32_t recordSize) {
   Close();
@@ -77,9 +103,10 @@ IoCode RecordFile::ReadBytes(std::uint8_t* to, std::size_t count, std::size_t& g
   if (bufDirty_) {
     if (const IoCode c = Flush(); c != kOk) return c;
   }
-  if (buf_.size() < kWindow) buf_.resize(kWindow);
+  TakeWindow();
   while (got < count) {
     const bool inWindow = pos_ >= bufStart_ && pos_ < bufStart_ + static_cast<std::int64_t>(bufLen_);
+    if (!inWindow && pos_ >= size_) return kOk;  // the end of the file: nothing to read
     if (!inWindow) {
       if (count - got >= kWindow) {  // large request: straight into the caller's buffer
         std::size_t n = 0;
@@ -107,7 +134,7 @@ IoCode RecordFile::ReadBytes(std::uint8_t* to, std::size_t count, std::size_t& g
 
 IoCode RecordFile::WriteBytes(const std::uint8_t* from, std::size_t count) {
   if (!file_.IsOpen()) return kNotOpen;
-  if (buf_.size() < kWindow) buf_.resize(kWindow);
+  TakeWindow();
   // Pending bytes must be one run ending where this write starts.
   if (!bufDirty_ || pos_ != bufStart_ + static_cast<std::int64_t>(bufLen_)) {
     if (const IoCode c = Flush(); c != kOk) return c;
@@ -194,8 +221,7 @@ IoCode RecordFile::Close() {
   if (!file_.IsOpen()) return kOk;
   const IoCode flushed = Flush();
   const IoCode closed = file_.Close();
-  buf_.clear();
-  buf_.shrink_to_fit();
+  ReturnWindow();
   return flushed != kOk ? flushed : closed;
 }
 

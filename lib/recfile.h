@@ -61,6 +61,7 @@ class RecordFile {
   const std::string& Name() const { return name_; }
   std::uint32_t RecordSize() const { return recSize_; }
   bool IsOpen() const { return file_.IsOpen(); }
+  const os::File& Handle() const { return file_; }
 
   // Opens the existing file with the access of `DefaultOpenMode`.
   IoCode Open(std::uint32_t recordSize);
@@ -86,6 +87,8 @@ class RecordFile {
 
  private:
   IoCode Flush();
+  void TakeWindow();
+  void ReturnWindow();
   IoCode ReadBytes(std::uint8_t* to, std::size_t count, std::size_t& got);
   IoCode WriteBytes(const std::uint8_t* from, std::size_t count);
 

@@ -33,28 +33,42 @@ std::int32_t UserIdOf(const std::vector<std::int32_t>& userIds, std::int32_t use
 
 // Rewrites one lastread file; empty, or the error text. A file that does
 // not exist or cannot be opened belongs to a base without lastreads. The
-// whole file is read before anything is written, so a read error leaves it
-// as it was; the new contents go to a work name and replace the file in
-// one rename (with its permission bits), so the file is never half
-// converted. A trailing partial record is carried as it is.
+// new contents are streamed to a work name, which then replaces the file
+// in one rename with its permission bits: a read or write error leaves the
+// file as it was, and it is never half converted. A trailing partial
+// record is carried as it is.
 std::string UpdateLastReadFile(const std::string& name, const std::vector<std::int32_t>& userIds) {
-  std::uint32_t count = 0;
-  {
-    RecordFile file(name);
-    if (OpenRecords(file, kRecLastReadData.size) != kOk) return {};
-    count = static_cast<std::uint32_t>(file.Size());
+  constexpr std::uint32_t kChunk = 4096 * kRecLastReadData.size;  // whole records
+  RecordFile in(name);
+  if (OpenRecords(in, 1) != kOk) return {};
+  if (in.ByteSize() < kRecLastReadData.size) return {};
+  const std::string work = name + ".tmp";
+  RecordFile out(work);
+  if (out.Create(1, ModeSource(name)) != kOk) return "ERROR WRITING " + name;
+  std::vector<std::uint8_t> chunk(kChunk);
+  std::string failure;
+  for (;;) {
+    std::uint32_t got = 0;
+    if (in.ReadRecords(chunk.data(), kChunk, got) != kOk) {
+      failure = "ERROR READING " + name;
+      break;
+    }
+    if (got == 0) break;
+    for (std::uint32_t at = 0; at + kRecLastReadData.size <= got; at += kRecLastReadData.size) {
+      const Bytes record(chunk.data() + at, kRecLastReadData.size);
+      PutI32(record, kLastReadUser.offset, UserIdOf(userIds, GetI32(record, kLastReadUser.offset)));
+    }
+    std::uint32_t put = 0;
+    if (out.WriteRecords(chunk.data(), got, put) != kOk) {
+      failure = "ERROR WRITING " + name;
+      break;
+    }
   }
-  if (count == 0) return {};
-  std::string bytes;
-  if (ReadWholeFile(name, bytes) != kOk || bytes.size() < std::size_t{count} * kRecLastReadData.size)
-    return "ERROR READING " + name;
-  auto* data = reinterpret_cast<std::uint8_t*>(bytes.data());
-  for (std::size_t at = 0; at + kRecLastReadData.size <= bytes.size(); at += kRecLastReadData.size) {
-    const Bytes record(data + at, kRecLastReadData.size);
-    PutI32(record, kLastReadUser.offset, UserIdOf(userIds, GetI32(record, kLastReadUser.offset)));
-  }
-  if (WriteWholeFile(name, bytes, name) != kOk) return "ERROR WRITING " + name;
-  return {};
+  in.Close();
+  if (out.Close() != kOk && failure.empty()) failure = "ERROR WRITING " + name;
+  if (failure.empty() && ForceRename(work, name) != kOk) failure = "ERROR WRITING " + name;
+  if (!failure.empty()) EraseFile(work);
+  return failure;
 }
 
 }  // namespace

@@ -29,13 +29,17 @@ constexpr const char* kConfigFile = "tavrin.dat";
 struct GateOutcome {
   bool advance = false;           // store the gate's next revision
   std::optional<int> endProgram;  // end the run at once with this status, no closing lines
-  std::string failure;            // a failure the driver reports itself: the gate is undone, exit status 1
+  std::string failure;            // a failure the driver reports itself: the gate is undone
+  int failureStatus = 1;          // the exit status after the closing lines
 };
 
-GateOutcome Advance() { return {true, std::nullopt, {}}; }
-GateOutcome Stay() { return {false, std::nullopt, {}}; }
-GateOutcome Fail(std::string why) { return {false, std::nullopt, std::move(why)}; }
-GateOutcome EndProgram(int status) { return {false, status, {}}; }
+GateOutcome Advance() { return {true, std::nullopt, {}, 0}; }
+GateOutcome Stay() { return {false, std::nullopt, {}, 0}; }
+GateOutcome Fail(std::string why) { return {false, std::nullopt, std::move(why), 1}; }
+GateOutcome EndProgram(int status) { return {false, status, {}, 0}; }
+// A consulted step that returned false, whose partial work is undone: the
+// ladder stops with the status a step failure has (0).
+GateOutcome Undo(std::string why) { return {false, std::nullopt, std::move(why), 0}; }
 
 // Reads the first 341 bytes of "tavrin.dat". A shorter file leaves the
 // missing bytes zero: an empty stamp matches no gate.
@@ -157,7 +161,7 @@ GateOutcome Gate112A46() { return ConvertConfigA47() ? Advance() : Stay(); }
 // before it are converted; kept under the old stamp, those would be
 // converted a second time by the next run. The gate is undone instead.
 GateOutcome Gate112A47() {
-  return ConvertFileDatabase() ? Advance() : Fail("The file database was not converted");
+  return ConvertFileDatabase() ? Advance() : Undo("The file database was not converted");
 }
 
 struct Gate {
@@ -228,8 +232,8 @@ LadderResult RunGate(const Gate& gate, Journal& journal) {
     return {false, 1};
   }
   if (!outcome.failure.empty()) {
-    RollBack(journal, outcome.failure, stamp);
-    return {false, 1};
+    const bool undone = RollBack(journal, outcome.failure, stamp);
+    return {false, undone ? outcome.failureStatus : 1};
   }
   if (outcome.endProgram || !outcome.advance) {
     // An outcome the conversions define: its changes stay as they are.

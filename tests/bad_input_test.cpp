@@ -279,12 +279,12 @@ const std::vector<Row>& Rows() {
        {"data/event.dat", "data/users.dat", "data/fbases.dat", "data/mbases.dat", "data/servers.dat"}, "1.12 A37"},
       // The second file base's list cannot be converted: the first one,
       // converted already, is put back with it, so that the next run does
-      // not convert it twice.
-      {"ListFileIsAFifo", "1.12 A47", [](const Board& b) { b.ReplaceWithFifo("data/GAMES.dir"); }, 1,
+      // not convert it twice. A step that fails ends the run with status 0.
+      {"ListFileIsAFifo", "1.12 A47", [](const Board& b) { b.ReplaceWithFifo("data/GAMES.dir"); }, 0,
        {"Updating File database to 1.12      : UNABLE TO OPEN data/GAMES.tmp",
         "The file database was not converted: the conversion from v1.12 A47 was rolled back", kComplete},
        {}, {"data/"}, "1.12 A47"},
-      {"ListFileIsASocket", "1.10 A11", [](const Board& b) { b.ReplaceWithSocket("data/GAMES.dir"); }, 1,
+      {"ListFileIsASocket", "1.10 A11", [](const Board& b) { b.ReplaceWithSocket("data/GAMES.dir"); }, 0,
        {"Creating filebase list indexes           : DONE",
         "Updating File database to 1.12      : UNABLE TO OPEN data/GAMES.tmp",
         "The file database was not converted: the conversion from v1.12 A47 was rolled back", kComplete},
@@ -307,6 +307,16 @@ const std::vector<Row>& Rows() {
       {"ThemeFileIsAFifo", "1.12 A40", [](const Board& b) { b.ReplaceWithFifo("text/Default/pipe"); }, 0,
        {"Cannot copy text/Default/pipe", "Error copying files. You may need to restore backup", kComplete}, {},
        kOldThemeDefault, "1.12 A49"},
+
+      // A FIFO where a theme directory goes: the directory cannot be made,
+      // which ends the program, and the gate is undone without waiting.
+      {"ThemeDirectoryIsAFifo", "1.12 A40",
+       [](const Board& b) {
+         fs::create_directory(b.Path("themes"));
+         b.ReplaceWithFifo("themes/default");
+       },
+       1, {"Unable to create directory structure at: ./themes/default/"}, {kComplete}, {"data/", "text/"},
+       "1.12 A40"},
 
       // A plain file where a theme's display files should be.
       {"TextPathIsAFile", "1.12 A40",

@@ -36,9 +36,12 @@ std::string Text(const ThemeRecordA19& r, const layout::Field& f) { return GetSt
 // A theme directory is named by the theme's file name; a name that is a
 // path of its own (with "/" or "..") or "." would put the directory, and
 // everything the step writes and later erases for the theme, outside the
-// themes root or onto the root itself.
+// themes root or onto the root itself. A zero byte (a damaged length byte
+// shows the field's padding) makes a name no directory can have: refused
+// alike, so the step goes on instead of ending the program.
 bool IsSafeThemeName(const std::string& fileName) {
-  return fileName.find('/') == std::string::npos && fileName.find("..") == std::string::npos && fileName != ".";
+  return fileName.find('/') == std::string::npos && fileName.find("..") == std::string::npos && fileName != "." &&
+         fileName.find('\0') == std::string::npos;
 }
 
 // Whether `inner` is `outer` or lies below it; both resolved.

@@ -10,10 +10,6 @@ namespace {
 constexpr std::string_view kMsgTopics[] = {"general", "sysops", "coding", "hardware", "retro", "music",
                                            "movies",  "sports", "science", "trading", "help",  "news",
                                            "games",   "art",    "humor",   "networks"};
-constexpr std::string_view kMsgTitles[] = {"General Chat",  "Sysop Corner",  "Programming",   "Hardware Help",
-                                           "Retro Computing", "Music Talk",  "Movies and TV", "Sports",
-                                           "Science",       "Buy and Sell",  "New User Help", "BBS News",
-                                           "Games",         "ANSI Art",      "Humor",         "Networks"};
 constexpr std::string_view kFileTopics[] = {"UTILS", "GAMES",    "DOCS",  "DEMOS",  "FONTS", "MUSIC",
                                             "PATCHES", "DRIVERS", "GRAPHICS", "COMMS", "SOURCE", "NEWS"};
 constexpr std::string_view kThemeNames[] = {"Default", "BlueWave", "Amber", "NightOwl", "Retro",

@@ -267,10 +267,11 @@ TEST_F(ConvertThemesTest, NeverEmptiesANewThemeDirectory) {
 }
 
 // A file name that is a path would put the theme directory outside the
-// themes root: such a theme is left alone.
+// themes root, one with a zero byte (a length byte beyond the name shows
+// the padding) names no directory: such a theme is left alone.
 TEST_F(ConvertThemesTest, FileNameHoldingAPathIsNotConverted) {
   const std::string text = OldDir("old/t", {"a.ans"});
-  const std::vector<std::string> names = {"../escape", "a/b", ".", "..", "x..y"};
+  const std::vector<std::string> names = {"../escape", "a/b", ".", "..", "x..y", std::string("blue\0\0\0", 7)};
   std::vector<ThemeRecordA19> records;
   std::string expected = Header();
   for (const std::string& name : names) {

@@ -141,10 +141,7 @@ const Conversion kConversions[] = {
 }  // namespace
 }  // namespace tav::fuzz
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  tav::fuzz::EnterSandbox(argc, argv);
-  return 0;
-}
+TAVRIN_FUZZ_SANDBOXED
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tav::fuzz;

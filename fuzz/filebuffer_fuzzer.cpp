@@ -248,10 +248,7 @@ std::int32_t BufferSize(FuzzedDataProvider& in) {
 }  // namespace
 }  // namespace tav::fuzz
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  tav::fuzz::EnterSandbox(argc, argv);
-  return 0;
-}
+TAVRIN_FUZZ_SANDBOXED
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tav::fuzz;

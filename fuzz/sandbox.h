@@ -32,3 +32,12 @@ void EnterSandbox(int* argc, char*** argv);
 const std::string& ScratchRoot();
 
 }  // namespace tav::fuzz
+
+// The libFuzzer start-up hook of every target: the process enters the
+// sandbox before its first input.
+#define TAVRIN_FUZZ_SANDBOXED                                             \
+  extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {          \
+    tav::fuzz::EnterSandbox(argc, argv);                                  \
+    return 0;                                                             \
+  }
+

@@ -50,10 +50,7 @@ void CheckDate(std::string_view text) {
 }  // namespace
 }  // namespace tav::fuzz
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  tav::fuzz::EnterSandbox(argc, argv);
-  return 0;
-}
+TAVRIN_FUZZ_SANDBOXED
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

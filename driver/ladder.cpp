@@ -273,28 +273,16 @@ void WriteClosingLines() {
   console::Line("      additional steps depending on the version you are upgrading from.");
 }
 
-// Password mode: the user conversion of 1.12 A40 again, as one transaction.
+// Password mode: the user conversion of 1.12 A40 again, as one transaction
+// that stores no stamp (and so, killed, is always rolled back).
+GateOutcome PasswordGate() {
+  if (ConvertUsersA40() && !SwapInNewFile("users")) return Fail(SwapFailure("users"));
+  return Stay();
+}
+
 int RunPasswordMode(Journal& journal) {
-  os::ClearFaults();
-  if (journal.Begin() != os::kOk) {
-    console::Line("Unable to start the update journal " + std::string(kJournalDir) +
-                  " in the BBS directory; nothing was converted");
-    return 1;
-  }
-  const bool swapped = !ConvertUsersA40() || SwapInNewFile("users");
-  if (const os::Fault* fault = os::FirstFault()) {
-    RollBack(journal, Describe(*fault), "1.12 A40");
-    return 1;
-  }
-  if (!swapped) {
-    RollBack(journal, SwapFailure("users"), "1.12 A40");
-    return 1;
-  }
-  if (journal.Commit() != os::kOk) {
-    RollBack(journal, "Unable to complete the update journal", "1.12 A40");
-    return 1;
-  }
-  return 0;
+  constexpr Gate kPasswordGate = {"1.12 A40", {}, {}, &PasswordGate};
+  return RunGate(kPasswordGate, journal).status;
 }
 
 }  // namespace

@@ -74,57 +74,44 @@ ssize_t write(int fd, const void* buf, size_t n) {
   return real_write(fd, buf, n);
 }
 
-ssize_t pwrite(int fd, const void* buf, size_t n, off_t off) {
-  REAL(pwrite, ssize_t, (int, const void*, size_t, off_t));
-  if (n > 0 && regular_fd(fd) && change(1, ENOSPC) < 0) return -1;
-  return real_pwrite(fd, buf, n, off);
-}
+/* The 64-bit entry points differ from the plain ones only in the function
+ * they pass on to. */
+#define PWRITE_WRAPPER(name)                                                 \
+  ssize_t name(int fd, const void* buf, size_t n, off_t off) {               \
+    REAL(name, ssize_t, (int, const void*, size_t, off_t));                  \
+    if (n > 0 && regular_fd(fd) && change(1, ENOSPC) < 0) return -1;         \
+    return real_##name(fd, buf, n, off);                                     \
+  }
 
-ssize_t pwrite64(int fd, const void* buf, size_t n, off_t off) {
-  REAL(pwrite64, ssize_t, (int, const void*, size_t, off_t));
-  if (n > 0 && regular_fd(fd) && change(1, ENOSPC) < 0) return -1;
-  return real_pwrite64(fd, buf, n, off);
-}
-
-int ftruncate(int fd, off_t len) {
-  REAL(ftruncate, int, (int, off_t));
-  if (change(1, EIO) < 0) return -1;
-  return real_ftruncate(fd, len);
-}
-
-int ftruncate64(int fd, off_t len) {
-  REAL(ftruncate64, int, (int, off_t));
-  if (change(1, EIO) < 0) return -1;
-  return real_ftruncate64(fd, len);
-}
+#define FTRUNCATE_WRAPPER(name)                                              \
+  int name(int fd, off_t len) {                                              \
+    REAL(name, int, (int, off_t));                                           \
+    if (change(1, EIO) < 0) return -1;                                       \
+    return real_##name(fd, len);                                             \
+  }
 
 static int open_changes(int flags) { return (flags & (O_CREAT | O_TRUNC)) != 0; }
 
-int open(const char* path, int flags, ...) {
-  REAL(open, int, (const char*, int, ...));
-  mode_t mode = 0;
-  if (flags & O_CREAT) {
-    va_list ap;
-    va_start(ap, flags);
-    mode = (mode_t)va_arg(ap, int);
-    va_end(ap);
+#define OPEN_WRAPPER(name)                                                   \
+  int name(const char* path, int flags, ...) {                               \
+    REAL(name, int, (const char*, int, ...));                                \
+    mode_t mode = 0;                                                         \
+    if (flags & O_CREAT) {                                                   \
+      va_list ap;                                                            \
+      va_start(ap, flags);                                                   \
+      mode = (mode_t)va_arg(ap, int);                                        \
+      va_end(ap);                                                            \
+    }                                                                        \
+    if (open_changes(flags) && change(0, EIO) < 0) return -1;                \
+    return real_##name(path, flags, mode);                                   \
   }
-  if (open_changes(flags) && change(0, EIO) < 0) return -1;
-  return real_open(path, flags, mode);
-}
 
-int open64(const char* path, int flags, ...) {
-  REAL(open64, int, (const char*, int, ...));
-  mode_t mode = 0;
-  if (flags & O_CREAT) {
-    va_list ap;
-    va_start(ap, flags);
-    mode = (mode_t)va_arg(ap, int);
-    va_end(ap);
-  }
-  if (open_changes(flags) && change(0, EIO) < 0) return -1;
-  return real_open64(path, flags, mode);
-}
+PWRITE_WRAPPER(pwrite)
+PWRITE_WRAPPER(pwrite64)
+FTRUNCATE_WRAPPER(ftruncate)
+FTRUNCATE_WRAPPER(ftruncate64)
+OPEN_WRAPPER(open)
+OPEN_WRAPPER(open64)
 
 int rename(const char* from, const char* to) {
   REAL(rename, int, (const char*, const char*));

@@ -6,6 +6,7 @@
 // list index (".dfx") stays valid and is not touched.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "bases/base_files.h"
 #include "bases/layouts.h"
@@ -54,26 +55,50 @@ static_assert(kRecFileListDataA49.size >= kRecScanDataFileA49.size &&
 
 enum class Rebuilt { Done, NoFile, Failed };
 
-// Copies every whole record of `reader` into `writer` through `convert` and
-// closes both; empty, or the error text of the first read or write that
-// failed. A trailing partial record is not carried over.
-template <class Convert>
-std::string CopyConverted(TFileBuffer& reader, TFileBuffer& writer, Convert convert, const std::string& readName,
+// Records are converted a batch at a time, so that the status calls for
+// the listed files of a batch are made together.
+constexpr std::size_t kBatch = 1024;
+
+// Copies every whole record of `reader` into `writer` through `convert`
+// (called with a batch of old records, the space for as many new ones and
+// their number) and closes both; empty, or the error text of the first read
+// or write that failed. A trailing partial record is not carried over.
+template <class ConvertBatch>
+std::string CopyConverted(TFileBuffer& reader, TFileBuffer& writer, ConvertBatch convert, const std::string& readName,
                           const std::string& writeName) {
-  std::array<std::uint8_t, kRecFileListDataA49.size> oldRecord{};
-  std::array<std::uint8_t, kRecFileListDataA49.size> newRecord{};
   const auto oldSize = static_cast<std::size_t>(reader.RecSize());
   const auto newSize = static_cast<std::size_t>(writer.RecSize());
-  while (!reader.EndOfFile() && reader.FirstError() == 0 && writer.FirstError() == 0) {
-    if (!reader.ReadRecord(oldRecord.data())) break;
-    convert(ConstBytes(oldRecord.data(), oldSize), Bytes(newRecord.data(), newSize));
-    writer.WriteRecord(newRecord.data());
+  std::vector<std::uint8_t> oldRecords(kBatch * oldSize);
+  std::vector<std::uint8_t> newRecords(kBatch * newSize);
+  bool ended = false;
+  while (!ended && writer.FirstError() == 0) {
+    std::size_t count = 0;
+    while (count < kBatch) {
+      if (reader.EndOfFile() || reader.FirstError() != 0 || !reader.ReadRecord(&oldRecords[count * oldSize])) {
+        ended = true;
+        break;
+      }
+      ++count;
+    }
+    if (count == 0) break;
+    convert(ConstBytes(oldRecords.data(), count * oldSize), Bytes(newRecords.data(), count * newSize), count);
+    for (std::size_t i = 0; i < count && writer.FirstError() == 0; ++i) writer.WriteRecord(&newRecords[i * newSize]);
   }
   writer.Close();
   reader.Close();
   if (reader.FirstError() != 0) return "ERROR READING " + readName;
   if (writer.FirstError() != 0) return "ERROR WRITING " + writeName;
   return {};
+}
+
+// A converter of batches that applies `map` to each record.
+template <class Map>
+auto EachRecord(const Map& map) {
+  return [&map](ConstBytes oldRecords, Bytes newRecords, std::size_t count) {
+    const std::size_t oldSize = oldRecords.size() / count, newSize = newRecords.size() / count;
+    for (std::size_t i = 0; i < count; ++i)
+      map.Apply(oldRecords.subspan(i * oldSize, oldSize), newRecords.subspan(i * newSize, newSize));
+  };
 }
 
 // Moves `name` to `work`, rebuilds `name` from it record by record with
@@ -116,20 +141,21 @@ bool ConvertFileBase(ConstBytes fileBase, std::string& failure) {
   const std::string workName = FileBaseFile(fileBase, kFileBaseFileNameA39, ".tmp");
   const std::string filesPath = Text(fileBase, kFileBasePathA39);
 
-  const auto convertListRecord = [&](ConstBytes oldRecord, Bytes newRecord) {
-    kFileListA47ToA49.Apply(oldRecord, newRecord);
-    const std::string listed = Join({filesPath, Text(newRecord, kNewListFileName)});
-    PutI64(newRecord, kNewListFileDate.offset, FileUnixDate(listed));
-  };
-  const auto convertScanRecord = [](ConstBytes oldRecord, Bytes newRecord) {
-    kFileScanToA49.Apply(oldRecord, newRecord);
+  const auto convertListRecords = [&](ConstBytes oldRecords, Bytes newRecords, std::size_t count) {
+    EachRecord(kFileListA47ToA49)(oldRecords, newRecords, count);
+    std::vector<std::string> listed(count);
+    for (std::size_t i = 0; i < count; ++i)
+      listed[i] = Join({filesPath, Text(newRecords.subspan(i * kFileListA47ToA49.toSize), kNewListFileName)});
+    const std::vector<std::int64_t> dates = FileUnixDates(listed);
+    for (std::size_t i = 0; i < count; ++i)
+      PutI64(newRecords, i * kFileListA47ToA49.toSize + kNewListFileDate.offset, dates[i]);
   };
 
   const Rebuilt list = RebuildThroughWork(listName, workName, kRecFileListDataA47.size, kRecFileListDataA49.size,
-                                          convertListRecord, failure);
+                                          convertListRecords, failure);
   if (list != Rebuilt::Done) return list == Rebuilt::NoFile;
   return RebuildThroughWork(scanName, workName, kRecScanDataFile.size, kRecScanDataFileA49.size,
-                            convertScanRecord, failure) != Rebuilt::Failed;
+                            EachRecord(kFileScanToA49), failure) != Rebuilt::Failed;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The whole ladder on a large generated installation, against the copy
 // floor of the same tree.
 //
-//   ladder_bench [--size large|quarter|small] [--runs N] [--dir DIR]
+//   ladder_bench [--size large|quarter|small] [--runs N | --gates-only] [--dir DIR]
 //
 // Generates the installation at "1.10 A11" once, then for each run:
 //   (a) times tavrin-update on a fresh copy of the tree, from "1.10 A11"
@@ -148,8 +148,9 @@ int main(int argc, char** argv) {
     if (a == "--size" && i + 1 < argc) size = argv[++i];
     else if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     else if (a == "--dir" && i + 1 < argc) base = argv[++i];
+    else if (a == "--gates-only") runs = 0;
     else {
-      std::fprintf(stderr, "usage: ladder_bench [--size large|quarter|small] [--runs N] [--dir DIR]\n");
+      std::fprintf(stderr, "usage: ladder_bench [--size large|quarter|small] [--runs N | --gates-only] [--dir DIR]\n");
       return 2;
     }
   }
@@ -198,12 +199,15 @@ int main(int argc, char** argv) {
     floor.push_back(Shell(FloorCommand(tree, copy, downloads), ".").seconds);
     std::printf("  run %d: ladder %.3f s, copy floor %.3f s\n", run + 1, ladder.back(), floor.back());
   }
-  const double l = Median(ladder), f = Median(floor);
-  std::printf("median of %d: ladder %.3f s, copy floor %.3f s, ratio %.2f\n", runs, l, f, l / f);
-  std::printf("peak resident memory of tavrin-update: %.1f MiB\n", static_cast<double>(peak) / 1024.0);
+  if (runs > 0) {
+    const double l = Median(ladder), f = Median(floor);
+    std::printf("median of %d: ladder %.3f s, copy floor %.3f s, ratio %.2f\n", runs, l, f, l / f);
+    std::printf("peak resident memory of tavrin-update: %.1f MiB\n", static_cast<double>(peak) / 1024.0);
+  }
 
   const std::string counted = base + "/counted";
   CopyTree(tree, counted);
+  Shell("sync", ".");
   std::printf("system calls per gate (in process, same tree):\n");
   std::printf("  %-9s %8s %9s %9s %9s %9s %9s %9s %9s\n", "gate", "seconds", "total", "opens", "reads", "writes",
               "stats", "syncs", "renames");

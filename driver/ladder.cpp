@@ -213,9 +213,7 @@ bool RollBack(Journal& journal, const std::string& what, std::string_view stamp)
 
 // Makes the gate's changes durable, stores the new stamp and commits.
 bool StoreAndCommit(Journal& journal, std::string_view next) {
-  if (journal.SyncChanges() != os::kOk) return false;
-  if (!StoreStamp(next)) return false;
-  return journal.Commit() == os::kOk;
+  return journal.Commit([next] { return StoreStamp(next); }) == os::kOk;
 }
 
 LadderResult RunGate(const Gate& gate, Journal& journal) {

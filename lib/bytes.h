@@ -65,6 +65,12 @@ inline std::string GetStr(ConstBytes rec, std::size_t offset, std::size_t capaci
   return std::string(reinterpret_cast<const char*>(rec.data() + offset + 1), len);
 }
 
+// The same text, viewed in place: valid while `rec` is.
+inline std::string_view StrView(ConstBytes rec, std::size_t offset, std::size_t capacity) {
+  const std::size_t len = std::min<std::size_t>(rec[offset], capacity);
+  return std::string_view(reinterpret_cast<const char*>(rec.data() + offset + 1), len);
+}
+
 // Assigns `text` to the str[capacity] field at `offset`, keeping its first
 // `capacity` characters. Bytes of the field beyond the new length are left as
 // they are: records the program builds start all zero, so they stay zero.

@@ -36,14 +36,22 @@ bool ListDirectory(const std::string& directory, std::uint8_t mask, std::vector<
   return true;
 }
 
-bool FindEntry(const std::string& name, std::uint8_t mask, FoundEntry& out) {
-  const os::Status st = os::Stat(name);
+namespace {
+
+// The entry that the status `st` of `name` describes, if the mask lets it through.
+bool EntryOf(const std::string& name, const os::Status& st, std::uint8_t mask, FoundEntry& out) {
   if (!st.exists) return false;
   const std::string base = LastComponent(name);
   const std::uint8_t a = AttributesOf(base, st.isDir, (st.mode & 0200) == 0);
   if (!Passes(a, mask)) return false;
   out = FoundEntry{base, a, UnixToLocalDos(st.mtimeSec)};
   return true;
+}
+
+}  // namespace
+
+bool FindEntry(const std::string& name, std::uint8_t mask, FoundEntry& out) {
+  return EntryOf(name, os::Stat(name), mask, out);
 }
 
 bool DirExists(const std::string& name) {
@@ -85,6 +93,17 @@ std::int64_t FileUnixDate(const std::string& name) {
   FoundEntry e;
   if (!FindEntry(name, kMaskFiles, e)) return 0;
   return DosToUnix64(e.dosTime);
+}
+
+std::vector<std::int64_t> FileUnixDates(const std::vector<std::string>& names) {
+  std::vector<os::Status> found;
+  os::StatEach(names, found);
+  std::vector<std::int64_t> dates(names.size(), 0);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    FoundEntry e;
+    if (EntryOf(names[i], found[i], kMaskFiles, e)) dates[i] = DosToUnix64(e.dosTime);
+  }
+  return dates;
 }
 
 bool ResolvePath(const std::string& name, std::string& resolved) {

@@ -40,6 +40,9 @@ bool RemoveDir(const std::string& path);
 // The file's local modification time as a second count, 0 when the entry
 // is missing, read-only, hidden or a directory.
 std::int64_t FileUnixDate(const std::string& name);
+// FileUnixDate of each name, with one status call per name as FileUnixDate
+// makes, spread over a few threads.
+std::vector<std::int64_t> FileUnixDates(const std::vector<std::string>& names);
 // The absolute form of `name` with every symbolic link, "." and ".."
 // resolved and no trailing separator ("/" for the root); false when it
 // cannot be resolved (a missing entry, for one). Two names lead to the same

@@ -235,23 +235,27 @@ os::Code Journal::SyncChanges() {
   return os::kOk;
 }
 
-os::Code Journal::Commit() {
+os::Code Journal::Commit() { return Commit(nullptr); }
+
+os::Code Journal::Commit(const std::function<bool()>& storeOutcome) {
   if (!active_) return os::kOk;
+  if (const os::Code c = SyncChanges(); c != os::kOk) return c;
+  // Still watched: a rollback after a failed store puts its file back too.
+  if (storeOutcome && !storeOutcome()) return os::kDiskWriteError;
   Stop();  // no more changes to watch; the log stays until it is deleted below
   Unwatched guard;
-  if (const os::Code c = SyncChanges(); c != os::kOk) return c;
   if (const os::Code c = os::unobserved::Unlink(LogPath()); c != os::kOk) return c;
   if (const os::Code c = os::unobserved::SyncDir(dir_); c != os::kOk) return c;  // the commit is durable
   RetireTree();
   return os::kOk;
 }
 
-// The kept originals of a finished transaction are deleted only when the
-// run ends (Finish): freeing their blocks now would make the next gate's
-// sync wait for them.
+// The kept originals of a finished transaction are moved out of the way
+// and deleted on the reaper's threads while the run goes on.
 void Journal::RetireTree() {
   if (!os::LStat(TreeRoot()).exists) return;
-  os::unobserved::Rename(TreeRoot(), dir_ + "/done." + std::to_string(++counter_));
+  const std::string retired = dir_ + "/done." + std::to_string(++counter_);
+  if (os::unobserved::Rename(TreeRoot(), retired) == os::kOk) reaper_.Remove(retired);
 }
 
 void Journal::Finish() {
@@ -342,7 +346,15 @@ bool Journal::ReadLog(std::vector<Record>& records) const {
   return true;
 }
 
-void Journal::RemoveJournalFiles() { RemoveTree(dir_); }
+void Journal::RemoveJournalFiles() {
+  reaper_.Wait();
+  if (!os::LStat(dir_).isDir) {
+    RemoveTree(dir_);
+    return;
+  }
+  reaper_.Remove(dir_);
+  reaper_.Wait();
+}
 
 bool Journal::TreeIsEmpty() const {
   std::vector<os::DirEntry> entries;

@@ -32,6 +32,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -39,6 +40,7 @@
 #include <vector>
 
 #include "lib/os.h"
+#include "lib/reaper.h"
 
 namespace tav {
 
@@ -68,6 +70,11 @@ class Journal final : public os::ChangeObserver {
   os::Code SyncChanges();
   // Ends the transaction keeping its changes.
   os::Code Commit();
+  // The same, once `storeOutcome` has stored what the transaction achieved
+  // (the driver's stamp) and forced it to the disk itself: the changes are
+  // made durable before it, and the commit follows it. When it fails,
+  // nothing is committed and the transaction can still be rolled back.
+  os::Code Commit(const std::function<bool()>& storeOutcome);
   // Ends the transaction undoing its changes.
   os::Code Rollback();
   // At the end of the run: deletes what the transactions kept, unless one
@@ -136,6 +143,7 @@ class Journal final : public os::ChangeObserver {
   std::uint64_t counter_ = 0;
   std::uint64_t backups_ = 0;
   std::uint64_t bytesCopied_ = 0;
+  Reaper reaper_;  // deletes what committed transactions kept
 };
 
 }  // namespace tav

@@ -34,7 +34,7 @@ void ApplyMove(const ResolvedMove& m, ConstBytes oldRec, Bytes newRec) {
     case Op::Str:
       for (std::uint32_t i = 0; i < to.type.count; ++i)
         PutStr(newRec, to.offset + i * to.type.elemSize, to.type.capacity,
-               GetStr(oldRec, from.offset + i * from.type.elemSize, from.type.capacity));
+               StrView(oldRec, from.offset + i * from.type.elemSize, from.type.capacity));
       break;
     case Op::ZeroExtend:
       WriteUnsigned(newRec, to.offset, to.size, ReadUnsigned(oldRec, from));

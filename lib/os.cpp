@@ -6,12 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <set>
 #include <utility>
+
+#include "lib/workers.h"
 
 namespace tav::os {
 namespace {
@@ -507,6 +511,22 @@ Status Stat(const std::string& path) {
   return FromStat(st);
 }
 
+namespace {
+
+Status StatUncounted(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || Unnameable(path) || ::stat(path.c_str(), &st) != 0) return {};
+  return FromStat(st);
+}
+
+}  // namespace
+
+void StatEach(const std::vector<std::string>& paths, std::vector<Status>& out) {
+  out.assign(paths.size(), Status{});
+  g_counters.stats += paths.size();
+  ParallelFor(paths.size(), [&paths, &out](std::size_t i) { out[i] = StatUncounted(paths[i]); });
+}
+
 Status LStat(const std::string& path) {
   struct stat st {};
   ++g_counters.stats;
@@ -548,6 +568,43 @@ Code ListDir(const std::string& dir, std::vector<DirEntry>& out) {
   ::closedir(d);
   return kOk;
 }
+
+namespace detached {
+
+Code ListNames(const std::string& dir, std::vector<Name>& out) {
+  out.clear();
+  if (Unnameable(dir)) return kOtherError;
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return Errno();
+  const int dfd = ::dirfd(d);
+  while (const struct dirent* e = ::readdir(d)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    bool isDir = e->d_type == DT_DIR;
+    if (e->d_type == DT_UNKNOWN) {
+      struct stat st {};
+      if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished
+      isDir = S_ISDIR(st.st_mode);
+    }
+    out.push_back(Name{e->d_name, isDir});
+  }
+  ::closedir(d);
+  return kOk;
+}
+
+// unlinkat rather than unlink and rmdir: these deletions are of what a
+// committed transaction left, outside every gate, and the crash tests'
+// fault injection (which counts unlink and rmdir) must not see them.
+Code Unlink(const std::string& path) {
+  if (Unnameable(path)) return kOtherError;
+  return ::unlinkat(AT_FDCWD, path.c_str(), 0) != 0 ? Errno() : kOk;
+}
+
+Code RemoveDir(const std::string& path) {
+  if (Unnameable(path)) return kOtherError;
+  return ::unlinkat(AT_FDCWD, path.c_str(), AT_REMOVEDIR) != 0 ? Errno() : kOk;
+}
+
+}  // namespace detached
 
 void SleepMs(unsigned milliseconds) {
   struct timespec t {};

@@ -133,6 +133,21 @@ Code SetModes(const std::string& path, unsigned mode, unsigned uid, unsigned gid
 Code SyncDir(const std::string& dir);
 }  // namespace unobserved
 
+// Deletion of trees nothing uses any more, on worker threads. These calls
+// touch nothing the rest of the seam holds (observer, counters, faults,
+// created files), so any thread may make them while the program goes on.
+namespace detached {
+struct Name {
+  std::string name;
+  bool isDir = false;
+};
+// The entries of `dir` ("." and ".." left out) with the kind the directory
+// records for each; a status call is made only where it records none.
+Code ListNames(const std::string& dir, std::vector<Name>& out);
+Code Unlink(const std::string& path);
+Code RemoveDir(const std::string& path);
+}  // namespace detached
+
 // Questions.
 struct Status {
   bool exists = false;
@@ -149,6 +164,9 @@ struct Status {
   std::int64_t mtimeNsec = 0;
 };
 Status Stat(const std::string& path);   // follows symbolic links
+// Stat of every path, the calls spread over a few threads: one status call
+// per path, as many as Stat would make, but the waits for the disk overlap.
+void StatEach(const std::vector<std::string>& paths, std::vector<Status>& out);
 Status LStat(const std::string& path);  // does not
 bool Exists(const std::string& path);   // existence only; an empty name does not exist
 Code RealPath(const std::string& path, std::string& resolved);

@@ -155,6 +155,41 @@ TEST_F(FileDatabase, TrailingPartialRecordsAreNotCarriedOver) {
   EXPECT_EQ(dir.ReadBytes("f1.scn"), NewScan(1, 1, kUnixDate));
 }
 
+// Long lists are converted in batches whose listed files are looked up
+// together: every record still gets the date of its own file, in order.
+TEST_F(FileDatabase, EachRecordOfALongListGetsItsOwnFilesDate) {
+  constexpr int kRecords = 1300;  // more than one batch
+  std::vector<Record> oldRecords, newRecords;
+  for (int i = 0; i < kRecords; ++i) {
+    const std::string name = "file" + std::to_string(i) + ".zip";
+    std::int64_t expected = 0;
+    switch (i % 4) {
+      case 0:  // on disk, each with a time of its own
+        dir.Write("files/" + name, "data");
+        {
+          const utimbuf times{1400000000 + i * 60, 1400000000 + i * 60};
+          ::utime(dir.Path("files/" + name).c_str(), &times);
+        }
+        expected = FileUnixDate(files + name);
+        ASSERT_NE(expected, 0);
+        break;
+      case 1:  // read-only: not a file the lookup finds
+        dir.Write("files/" + name, "data");
+        test::SetMode(dir.Path("files/" + name), 0444);
+        break;
+      default:  // not on disk
+        break;
+    }
+    const Listed l{name, static_cast<std::uint32_t>(i), kDosDate, "", 0, 0, 0, 0};
+    oldRecords.push_back(OldList(l));
+    newRecords.push_back(NewList(l, kUnixDate, expected));
+  }
+  dir.Write("fbases.dat", FileBaseA39("f1", files));
+  dir.Write("f1.dir", Concat(oldRecords));
+  EXPECT_TRUE(ConvertFileDatabase());
+  EXPECT_EQ(dir.ReadBytes("f1.dir"), Concat(newRecords));
+}
+
 TEST_F(FileDatabase, RebuiltFilesKeepTheirPermissions) {
   dir.Write("fbases.dat", FileBaseA39("f1", files));
   dir.Write("f1.dir", OldList(kNotOnDisk));

@@ -16,11 +16,13 @@ BasesTest::~BasesTest() { Prefix().SetDataPath(""); }
 
 Record Zeros(std::size_t size) { return Record(size, 0); }
 
-Record Concat(std::initializer_list<Record> records) {
+Record Concat(const std::vector<Record>& records) {
   Record out;
   for (const Record& r : records) out.insert(out.end(), r.begin(), r.end());
   return out;
 }
+
+Record Concat(std::initializer_list<Record> records) { return Concat(std::vector<Record>(records)); }
 
 Record Pattern(std::size_t size, std::uint8_t seed) {
   Record out(size);

@@ -35,6 +35,7 @@ class BasesTest : public ::testing::Test {
 Record Zeros(std::size_t size);
 // The records one after another.
 Record Concat(std::initializer_list<Record> records);
+Record Concat(const std::vector<Record>& records);
 // `size` bytes of a pattern that starts at `seed`, for fields carried over
 // unchanged.
 Record Pattern(std::size_t size, std::uint8_t seed);

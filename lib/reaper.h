@@ -1,0 +1,48 @@
+// Deletion of directory trees the run no longer needs, on worker threads.
+//
+// What a committed transaction kept (the originals its conversions
+// superseded) is only waste once the commit is on the disk. Deleting it
+// costs more than making it did where the file system discards freed
+// blocks (each erase waits for the device), so the reaper deletes it on a
+// few threads while the ladder goes on with the next gate, and the run
+// waits for it only at its end.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tav {
+
+class Reaper {
+ public:
+  explicit Reaper(unsigned workers = 4);
+  ~Reaper();  // waits for what was given
+  Reaper(const Reaper&) = delete;
+  Reaper& operator=(const Reaper&) = delete;
+
+  // Deletes the directory `dir` and everything below it, without following
+  // symbolic links. Nothing else may use the tree any more.
+  void Remove(std::string dir);
+  // Returns when every tree given so far is deleted, as far as it could be;
+  // the worker threads have ended by then.
+  void Wait();
+
+ private:
+  void Work();
+
+  const unsigned workers_;
+  std::mutex mutex_;
+  std::condition_variable wake_;     // work was queued, or the workers are to end
+  std::condition_variable drained_;  // the queue is empty and no worker is busy
+  std::deque<std::string> queue_;    // directories still to empty
+  std::vector<std::string> emptied_; // in the order they were emptied: parents before children
+  unsigned busy_ = 0;
+  bool ending_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace tav

@@ -1,0 +1,18 @@
+// A few threads kept for the whole run, for loops whose iterations wait on
+// the disk independently of each other (status calls for many files).
+//
+// The threads are made at the first use and live until the process ends;
+// a process forked from the one that made them runs the loops by itself.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace tav {
+
+// Runs body(i) for every i in [0, count), on the calling thread and up to
+// three helpers, and returns when all have run. Iterations must not depend
+// on each other; each touches only what belongs to its own i.
+void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& body);
+
+}  // namespace tav

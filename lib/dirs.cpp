@@ -36,6 +36,14 @@ bool ListDirectory(const std::string& directory, std::uint8_t mask, std::vector<
   return true;
 }
 
+bool ListEntryKinds(const std::string& directory, std::vector<NamedEntry>& out) {
+  out.clear();
+  std::vector<os::DirKind> kinds;
+  if (os::ListDirKinds(directory, kinds) != os::kOk) return false;
+  for (os::DirKind& k : kinds) out.push_back(NamedEntry{std::move(k.name), k.isDir});
+  return true;
+}
+
 namespace {
 
 // The entry that the status `st` of `name` describes, if the mask lets it through.

@@ -28,6 +28,14 @@ struct FoundEntry {
 // lets through, in the order the file system returns them. False when the
 // directory cannot be listed.
 bool ListDirectory(const std::string& directory, std::uint8_t mask, std::vector<FoundEntry>& out);
+// Every entry of `directory` with only its name and whether it is a
+// directory: what a listing with mask 63 gives where nothing more is
+// wanted, without a status call per entry.
+struct NamedEntry {
+  std::string name;
+  bool isDirectory = false;
+};
+bool ListEntryKinds(const std::string& directory, std::vector<NamedEntry>& out);
 // The one entry `name` if the mask lets it through.
 bool FindEntry(const std::string& name, std::uint8_t mask, FoundEntry& out);
 

@@ -181,6 +181,7 @@ void Journal::Stop() {
   log_.Close();
   covered_.clear();
   linked_.clear();
+  treeDirs_.clear();
   createdDirs_.clear();
 }
 
@@ -487,7 +488,7 @@ os::Code Journal::KeepInTree(const std::string& path, const os::Status& st, Keep
   if (kept.empty()) return SaveByCopy(path, st);
   covered_[path] = Coverage::Full;
   if (os::LStat(kept).exists) return os::kOk;  // the same file under another name, kept already
-  if (const os::Code c = MakeParents(kept, 0700); c != os::kOk) return c;
+  if (const os::Code c = MakeTreeParents(kept); c != os::kOk) return c;
   if (how == Keep::Move && os::unobserved::Rename(path, kept) == os::kOk) return os::kOk;
   if (how == Keep::Link && os::unobserved::Link(path, kept) == os::kOk) {
     linked_[{st.device, st.inode}] = kept;
@@ -495,6 +496,17 @@ os::Code Journal::KeepInTree(const std::string& path, const os::Status& st, Keep
   }
   ++backups_;
   return CopyIntoTree(path, kept, st);
+}
+
+// The directories above a place in the tree. The tree belongs to this
+// transaction alone and loses no directory while it runs, so one made or
+// found once need not be looked at again.
+os::Code Journal::MakeTreeParents(const std::string& kept) {
+  const std::string parent = ParentDir(kept);
+  if (treeDirs_.count(parent) != 0) return os::kOk;
+  if (const os::Code c = MakeParents(kept, 0700); c != os::kOk) return c;
+  treeDirs_.insert(parent);
+  return os::kOk;
 }
 
 // A copy enters the tree whole or not at all: it is written under a work
@@ -587,7 +599,7 @@ bool Journal::TakeUnlink(const std::string& path, os::Code& result) {
   if (covered_.count(path) != 0 || TreeFor(path).empty()) return false;
   const std::string kept = TreeFor(path);
   if (os::LStat(kept).exists) return false;  // kept already under another name: erase for real
-  if (MakeParents(kept, 0700) != os::kOk) return false;
+  if (MakeTreeParents(kept) != os::kOk) return false;
   // The erase is the move into the tree: the file is always in one place.
   // When the move fails (another file system), the erase itself runs.
   if (os::unobserved::Rename(path, kept) != os::kOk) return false;

@@ -117,6 +117,7 @@ class Journal final : public os::ChangeObserver {
   std::string NewBackupName();
   os::Code Append(const Record& record);
   os::Code KeepInTree(const std::string& path, const os::Status& st, Keep how);
+  os::Code MakeTreeParents(const std::string& kept);
   os::Code CopyIntoTree(const std::string& from, const std::string& kept, const os::Status& st);
   os::Code SaveByCopy(const std::string& path, const os::Status& st);
   os::Code DetachLinkedBackup(const os::Status& st);
@@ -139,6 +140,7 @@ class Journal final : public os::ChangeObserver {
   std::map<std::string, Coverage> covered_;
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> linked_;  // (device, inode) -> backup
   std::set<std::string> touchedDirs_;
+  std::set<std::string> treeDirs_;  // directories of the tree known to exist
   std::vector<std::string> createdDirs_;  // made by this transaction, without trailing "/"
   std::uint64_t counter_ = 0;
   std::uint64_t backups_ = 0;

@@ -120,6 +120,7 @@ File::File(File&& other) noexcept
       device_(other.device_),
       inode_(other.inode_),
       openedMtime_(other.openedMtime_),
+      openedSize_(other.openedSize_),
       writable_(other.writable_),
       reported_(other.reported_) {}
 
@@ -131,6 +132,7 @@ File& File::operator=(File&& other) noexcept {
     device_ = other.device_;
     inode_ = other.inode_;
     openedMtime_ = other.openedMtime_;
+    openedSize_ = other.openedSize_;
     writable_ = other.writable_;
     reported_ = other.reported_;
   }
@@ -177,6 +179,7 @@ Code File::Open(const std::string& path, Access access, File& out) {
   out.device_ = st.st_dev;
   out.inode_ = st.st_ino;
   out.openedMtime_ = st.st_mtim.tv_sec;
+  out.openedSize_ = st.st_size;
   out.path_ = path;
   out.writable_ = flags != O_RDONLY;
   out.reported_ = false;
@@ -212,6 +215,7 @@ Code File::Create(const std::string& path, File& out, const std::string& modeOf)
   out.device_ = st.st_dev;
   out.inode_ = st.st_ino;
   out.openedMtime_ = st.st_mtim.tv_sec;
+  out.openedSize_ = st.st_size;
   out.path_ = path;
   out.writable_ = true;
   out.reported_ = true;  // a created file is new content as a whole
@@ -569,9 +573,13 @@ Code ListDir(const std::string& dir, std::vector<DirEntry>& out) {
   return kOk;
 }
 
-namespace detached {
+namespace {
 
-Code ListNames(const std::string& dir, std::vector<Name>& out) {
+// Lists `dir` with each entry's kind, from the directory where it records
+// one; otherwise (and for a link, when `follow`) from a status call. An
+// entry that vanished, or a dangling link followed, is left out. `stats`
+// counts the status calls made.
+Code ListKinds(const std::string& dir, bool follow, std::vector<DirKind>& out, std::uint64_t& stats) {
   out.clear();
   if (Unnameable(dir)) return kOtherError;
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
@@ -579,16 +587,32 @@ Code ListNames(const std::string& dir, std::vector<Name>& out) {
   const int dfd = ::dirfd(d);
   while (const struct dirent* e = ::readdir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    const bool known = e->d_type != DT_UNKNOWN && !(follow && e->d_type == DT_LNK);
     bool isDir = e->d_type == DT_DIR;
-    if (e->d_type == DT_UNKNOWN) {
+    if (!known) {
       struct stat st {};
-      if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished
+      ++stats;
+      if (::fstatat(dfd, e->d_name, &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0) continue;
       isDir = S_ISDIR(st.st_mode);
     }
-    out.push_back(Name{e->d_name, isDir});
+    out.push_back(DirKind{e->d_name, isDir});
   }
   ::closedir(d);
   return kOk;
+}
+
+}  // namespace
+
+Code ListDirKinds(const std::string& dir, std::vector<DirKind>& out) {
+  ++g_counters.listings;
+  return ListKinds(dir, true, out, g_counters.stats);
+}
+
+namespace detached {
+
+Code ListNames(const std::string& dir, std::vector<DirKind>& out) {
+  std::uint64_t uncounted = 0;
+  return ListKinds(dir, false, out, uncounted);
 }
 
 // unlinkat rather than unlink and rmdir: these deletions are of what a

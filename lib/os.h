@@ -51,6 +51,8 @@ class File {
   std::uint64_t Device() const { return device_; }
   std::uint64_t Inode() const { return inode_; }
   std::int64_t OpenedMtime() const { return openedMtime_; }
+  // The size when it was opened (0 for a created file).
+  std::int64_t OpenedSize() const { return openedSize_; }
 
   // Opens an existing regular file. On a read-only file system a
   // read-and-write open falls back to reading only. Anything but a regular
@@ -82,6 +84,7 @@ class File {
   std::uint64_t device_ = 0;
   std::uint64_t inode_ = 0;
   std::int64_t openedMtime_ = 0;
+  std::int64_t openedSize_ = 0;
   bool writable_ = false;
   bool reported_ = false;  // the observer has been told of a change to this file
 };
@@ -136,14 +139,15 @@ Code SyncDir(const std::string& dir);
 // Deletion of trees nothing uses any more, on worker threads. These calls
 // touch nothing the rest of the seam holds (observer, counters, faults,
 // created files), so any thread may make them while the program goes on.
-namespace detached {
-struct Name {
+struct DirKind {
   std::string name;
   bool isDir = false;
 };
-// The entries of `dir` ("." and ".." left out) with the kind the directory
-// records for each; a status call is made only where it records none.
-Code ListNames(const std::string& dir, std::vector<Name>& out);
+namespace detached {
+// The entries of `dir` ("." and ".." left out), symbolic links not
+// followed, with the kind the directory records for each; a status call is
+// made only where it records none.
+Code ListNames(const std::string& dir, std::vector<DirKind>& out);
 Code Unlink(const std::string& path);
 Code RemoveDir(const std::string& path);
 }  // namespace detached
@@ -180,6 +184,11 @@ struct DirEntry {
 // The entries of `dir` ("." and ".." left out), in the order the file
 // system returns them.
 Code ListDir(const std::string& dir, std::vector<DirEntry>& out);
+// The same entries with only whether each is a directory (following
+// symbolic links, as ListDir does). The kind comes from the directory
+// itself: a status call is made only for a link or where the file system
+// records no kind.
+Code ListDirKinds(const std::string& dir, std::vector<DirKind>& out);
 
 void SleepMs(unsigned milliseconds);
 Code SyncFileSystem(const std::string& anyPath);

@@ -35,10 +35,10 @@ void Reaper::Work() {
     ++busy_;
     lock.unlock();
 
-    std::vector<os::detached::Name> names;
+    std::vector<os::DirKind> names;
     std::vector<std::string> subdirs;
     os::detached::ListNames(dir, names);  // a tree that is gone has nothing to erase
-    for (const os::detached::Name& n : names) {
+    for (const os::DirKind& n : names) {
       const std::string path = dir + "/" + n.name;
       if (n.isDir) subdirs.push_back(path);
       else os::detached::Unlink(path);

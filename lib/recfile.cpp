@@ -66,7 +66,8 @@ IoCode RecordFile::Open(std::uint32_t recordSize) {
   bufLen_ = 0;
   bufStart_ = 0;
   bufDirty_ = false;
-  return file_.Size(size_);
+  size_ = file_.OpenedSize();
+  return kOk;
 }
 
 IoCode RecordFile::Create(std::uint32_t recordSize, const std::string& modeOf) {
@@ -108,15 +109,18 @@ IoCode RecordFile::ReadBytes(std::uint8_t* to, std::size_t count, std::size_t& g
     const bool inWindow = pos_ >= bufStart_ && pos_ < bufStart_ + static_cast<std::int64_t>(bufLen_);
     if (!inWindow && pos_ >= size_) return kOk;  // the end of the file: nothing to read
     if (!inWindow) {
+      // Reads stop at the known end of the file, so that reaching it costs
+      // no further call that finds nothing.
+      const auto left = static_cast<std::size_t>(size_ - pos_);
       if (count - got >= kWindow) {  // large request: straight into the caller's buffer
         std::size_t n = 0;
-        const IoCode c = file_.PRead(to + got, count - got, pos_, n);
+        const IoCode c = file_.PRead(to + got, std::min(count - got, left), pos_, n);
         got += n;
         pos_ += static_cast<std::int64_t>(n);
         return c;
       }
       bufStart_ = pos_;
-      const IoCode c = file_.PRead(buf_.data(), kWindow, bufStart_, bufLen_);
+      const IoCode c = file_.PRead(buf_.data(), std::min(kWindow, left), bufStart_, bufLen_);
       if (c != kOk) {
         bufLen_ = 0;
         return c;

@@ -36,13 +36,14 @@ bool CopyThemeFiles(const std::string& source, const std::string& target, const 
   }
   const std::string from = AddSlash(source);
   const std::string to = AddSlash(target);
-  std::vector<FoundEntry> entries;
-  if (!ListDirectory(from, kMaskAll, entries)) {
+  // Every entry (mask 63); only the directory bit of each is wanted.
+  std::vector<NamedEntry> entries;
+  if (!ListEntryKinds(from, entries)) {
     console::Line(Join({"Cannot copy ", from}));
     return false;
   }
-  for (const FoundEntry& entry : entries) {
-    if ((entry.attributes & kAttrDirectory) != 0) continue;
+  for (const NamedEntry& entry : entries) {
+    if (entry.isDirectory) continue;
     const bool toTools = IsToolFile(entry.name) && !toolTarget.empty();
     const std::string destination = Join({toTools ? toolTarget : to, entry.name});
     if (!CopyFile(Join({from, entry.name}), destination, true)) {

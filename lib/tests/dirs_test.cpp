@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <algorithm>
@@ -59,6 +60,29 @@ TEST(Listing, MissingDirectoryFails) {
   ScratchDir dir;
   std::vector<FoundEntry> found;
   EXPECT_FALSE(ListDirectory(dir.Path("none/"), kMaskAll, found));
+}
+
+// The kinds-only listing agrees with the full listing of mask 63 on every
+// name and directory bit, links included (followed; a dangling one is left
+// out by both).
+TEST(Listing, KindsAgreeWithTheFullListing) {
+  ScratchDir dir;
+  MakeMixedDirectory(dir);
+  ASSERT_EQ(::symlink("sub", dir.Path("m/link-to-dir").c_str()), 0);
+  ASSERT_EQ(::symlink("plain.txt", dir.Path("m/link-to-file").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", dir.Path("m/dangling").c_str()), 0);
+  std::vector<FoundEntry> full;
+  ASSERT_TRUE(ListDirectory(dir.Path("m/"), kMaskAll, full));
+  std::vector<NamedEntry> kinds;
+  ASSERT_TRUE(ListEntryKinds(dir.Path("m/"), kinds));
+  std::vector<std::pair<std::string, bool>> fromFull, fromKinds;
+  for (const FoundEntry& e : full) fromFull.emplace_back(e.name, (e.attributes & kAttrDirectory) != 0);
+  for (const NamedEntry& e : kinds) fromKinds.emplace_back(e.name, e.isDirectory);
+  EXPECT_EQ(fromKinds, fromFull);  // the same order too
+  EXPECT_EQ(fromKinds.size(), 7u);
+  EXPECT_NE(std::find(fromKinds.begin(), fromKinds.end(), std::make_pair(std::string("link-to-dir"), true)),
+            fromKinds.end());
+  EXPECT_FALSE(ListEntryKinds(dir.Path("none/"), kinds));
 }
 
 TEST(DirExists, OnlyDirectories) {

@@ -1,5 +1,6 @@
-// Micro benchmarks of the hot paths: CRC-64 of file names, a field map
-// applied to user records, and TFileBuffer reading and writing records.
+// Micro benchmarks of the hot paths: CRC-64 of file names, field maps
+// applied to user and scan records, and TFileBuffer reading and writing
+// records.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -11,6 +12,7 @@
 
 #include "lib/crc64.h"
 #include "lib/filebuffer.h"
+#include "bases/layouts.h"
 #include "users/layouts.h"
 
 namespace {
@@ -32,6 +34,26 @@ void BM_UserFieldMap(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 1536);
 }
 BENCHMARK(BM_UserFieldMap);
+
+// A map of small records, as the scan files have them by the million: the
+// cost per record of the rows themselves.
+constexpr auto kScanToA49 = tav::layout::MakeFieldMap(tav::bases::kRecScanDataFile, tav::bases::kRecScanDataFileA49, {
+    tav::layout::Copy(0, 0),
+    tav::layout::Copy(4, 4),
+    tav::layout::DosToUnix(5, 5),
+    tav::layout::Zero(13),
+});
+
+void BM_ScanFieldMap(benchmark::State& state) {
+  std::vector<std::uint8_t> oldRec(tav::bases::kRecScanDataFile.size, 0x31);
+  std::vector<std::uint8_t> newRec(tav::bases::kRecScanDataFileA49.size);
+  for (auto _ : state) {
+    kScanToA49.Apply(oldRec, newRec);
+    benchmark::DoNotOptimize(newRec.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_ScanFieldMap);
 
 // A scratch file under the temporary directory, removed at the end.
 std::string ScratchFile() {

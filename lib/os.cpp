@@ -517,10 +517,19 @@ Status Stat(const std::string& path) {
 
 namespace {
 
-Status StatUncounted(const std::string& path) {
+// The status of `name` in the directory open as `dirFd` (AT_FDCWD: `name`
+// is the whole path).
+Status StatAt(int dirFd, const char* name) {
   struct stat st {};
-  if (path.empty() || Unnameable(path) || ::stat(path.c_str(), &st) != 0) return {};
+  if (::fstatat(dirFd, name, &st, 0) != 0) return {};
   return FromStat(st);
+}
+
+// Where the last "/" of a path is: its directory ends there. npos for a
+// name without one, and for a path that ends in "/" (stated whole).
+std::size_t DirectoryEnd(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == path.size() - 1 ? std::string::npos : slash;
 }
 
 }  // namespace
@@ -528,7 +537,35 @@ Status StatUncounted(const std::string& path) {
 void StatEach(const std::vector<std::string>& paths, std::vector<Status>& out) {
   out.assign(paths.size(), Status{});
   g_counters.stats += paths.size();
-  ParallelFor(paths.size(), [&paths, &out](std::size_t i) { out[i] = StatUncounted(paths[i]); });
+  // Paths of one directory usually come together (the listed files of a
+  // base): the directory is looked up once and each file relative to it,
+  // so each status call resolves one name instead of the whole path.
+  constexpr std::size_t kMaxOpenDirs = 64;
+  std::vector<int> dirFds(paths.size(), AT_FDCWD);
+  std::vector<int> opened;
+  std::string lastDir;
+  int lastFd = AT_FDCWD;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const std::string& p = paths[i];
+    const std::size_t end = DirectoryEnd(p);
+    if (p.empty() || Unnameable(p) || end == std::string::npos) continue;
+    if (lastFd == AT_FDCWD || p.compare(0, end, lastDir) != 0) {
+      if (opened.size() == kMaxOpenDirs) continue;  // the rest are stated whole
+      lastDir = p.substr(0, end);
+      ++g_counters.opens;
+      // A directory that cannot be opened leaves its paths to be stated whole.
+      lastFd = ::open(end == 0 ? "/" : lastDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (lastFd >= 0) opened.push_back(lastFd);
+      else lastFd = AT_FDCWD;
+    }
+    dirFds[i] = lastFd;
+  }
+  ParallelFor(paths.size(), [&](std::size_t i) {
+    const std::string& p = paths[i];
+    if (p.empty() || Unnameable(p)) return;
+    out[i] = dirFds[i] == AT_FDCWD ? StatAt(AT_FDCWD, p.c_str()) : StatAt(dirFds[i], p.c_str() + DirectoryEnd(p) + 1);
+  });
+  for (int fd : opened) ::close(fd);
 }
 
 Status LStat(const std::string& path) {

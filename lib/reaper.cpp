@@ -1,12 +1,15 @@
 // The worker threads of the reaper. A worker takes a directory, erases the
 // files in it and queues its sub-directories; the directories themselves
-// are removed at the end, children before parents, once nothing is left
-// in them.
+// are removed at the end, deepest first, once nothing is left in them.
 #include "lib/reaper.h"
 
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <utility>
 
 #include "lib/os.h"
+#include "lib/workers.h"
 
 namespace tav {
 
@@ -70,9 +73,21 @@ void Reaper::Wait() {
     std::lock_guard<std::mutex> lock(mutex_);
     ending_ = false;
   }
-  // A child was emptied after its parent, so the reverse order removes
-  // every directory after everything below it.
-  for (auto it = emptied.rbegin(); it != emptied.rend(); ++it) os::detached::RemoveDir(*it);
+  RemoveEmptied(emptied);
+}
+
+// Removes the emptied directories deepest first, each depth on several
+// threads at once: a directory goes only after everything below it.
+void Reaper::RemoveEmptied(const std::vector<std::string>& emptied) {
+  std::map<std::size_t, std::vector<const std::string*>, std::greater<>> byDepth;
+  for (const std::string& dir : emptied) {
+    const auto depth = static_cast<std::size_t>(std::count(dir.begin(), dir.end(), '/'));
+    byDepth[depth].push_back(&dir);
+  }
+  for (const auto& [depth, dirs] : byDepth) {
+    (void)depth;
+    ParallelFor(dirs.size(), [&dirs](std::size_t i) { os::detached::RemoveDir(*dirs[i]); });
+  }
 }
 
 }  // namespace tav

@@ -33,13 +33,14 @@ class Reaper {
 
  private:
   void Work();
+  static void RemoveEmptied(const std::vector<std::string>& emptied);
 
   const unsigned workers_;
   std::mutex mutex_;
   std::condition_variable wake_;     // work was queued, or the workers are to end
   std::condition_variable drained_;  // the queue is empty and no worker is busy
   std::deque<std::string> queue_;    // directories still to empty
-  std::vector<std::string> emptied_; // in the order they were emptied: parents before children
+  std::vector<std::string> emptied_; // directories with nothing but directories left in them
   unsigned busy_ = 0;
   bool ending_ = false;
   std::vector<std::thread> threads_;

@@ -14,7 +14,7 @@
 namespace tav {
 namespace {
 
-constexpr unsigned kHelpers = 3;
+constexpr unsigned kHelpers = 7;
 // Below this many iterations per thread, waking a helper costs more than it saves.
 constexpr std::size_t kPerThread = 64;
 

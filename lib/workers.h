@@ -11,7 +11,7 @@
 namespace tav {
 
 // Runs body(i) for every i in [0, count), on the calling thread and up to
-// three helpers, and returns when all have run. Iterations must not depend
+// seven helpers, and returns when all have run. Iterations must not depend
 // on each other; each touches only what belongs to its own i.
 void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& body);
 

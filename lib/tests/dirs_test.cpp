@@ -8,6 +8,7 @@
 
 #include "lib/dates.h"
 #include "lib/dirs.h"
+#include "lib/os.h"
 #include "lib/tests/scratch.h"
 
 namespace tav {
@@ -83,6 +84,36 @@ TEST(Listing, KindsAgreeWithTheFullListing) {
   EXPECT_NE(std::find(fromKinds.begin(), fromKinds.end(), std::make_pair(std::string("link-to-dir"), true)),
             fromKinds.end());
   EXPECT_FALSE(ListEntryKinds(dir.Path("none/"), kinds));
+}
+
+// The status calls made together agree with one Stat per path, whatever
+// the path: in one directory or another, through a link, missing, through
+// a plain file, ending in "/", relative without a directory, empty.
+TEST(StatEach, AgreesWithStat) {
+  ScratchDir dir;
+  dir.MakeDir("a/sub");
+  dir.MakeDir("b");
+  dir.Write("a/one", "1");
+  dir.Write("a/two", "22");
+  dir.Write("b/three", "333");
+  ASSERT_EQ(::symlink("a", dir.Path("link").c_str()), 0);
+  InDir in(dir.Root());
+  std::vector<std::string> paths = {"a/one", "a/two", "a/missing", "b/three", "a/one", "link/two", "a/sub/",
+                                    "a/sub",  "a/one/x", "none/x", "a", "", "b/../a/two", dir.Path("b/three")};
+  for (int i = 0; i < 300; ++i) paths.push_back(i % 3 == 0 ? "b/three" : "a/two");  // enough for the helpers
+  std::vector<os::Status> together;
+  os::StatEach(paths, together);
+  ASSERT_EQ(together.size(), paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const os::Status one = os::Stat(paths[i]);
+    EXPECT_EQ(together[i].exists, one.exists) << paths[i];
+    EXPECT_EQ(together[i].isDir, one.isDir) << paths[i];
+    EXPECT_EQ(together[i].inode, one.inode) << paths[i];
+    EXPECT_EQ(together[i].size, one.size) << paths[i];
+    EXPECT_EQ(together[i].mtimeSec, one.mtimeSec) << paths[i];
+  }
+  EXPECT_TRUE(together[0].exists);
+  EXPECT_FALSE(together[2].exists);
 }
 
 TEST(DirExists, OnlyDirectories) {

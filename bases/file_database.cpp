@@ -4,6 +4,7 @@
 // moved to the work name ".tmp", rebuilt under its own name from there, and
 // the work file erased. Records keep their number, order and names, so the
 // list index (".dfx") stays valid and is not touched.
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "lib/fileops.h"
 #include "lib/prefix.h"
 #include "lib/strings.h"
+#include "lib/workers.h"
 
 namespace tav {
 namespace {
@@ -57,7 +59,8 @@ enum class Rebuilt { Done, NoFile, Failed };
 
 // Records are converted a batch at a time, so that the status calls for
 // the listed files of a batch are made together.
-constexpr std::size_t kBatch = 1024;
+constexpr std::size_t kBatch = 4096;
+constexpr std::size_t kRecordsPerThread = 512;
 
 // Copies every whole record of `reader` into `writer` through `convert`
 // (called with a batch of old records, the space for as many new ones and
@@ -70,19 +73,33 @@ std::string CopyConverted(TFileBuffer& reader, TFileBuffer& writer, ConvertBatch
   const auto newSize = static_cast<std::size_t>(writer.RecSize());
   std::vector<std::uint8_t> oldRecords(kBatch * oldSize);
   std::vector<std::uint8_t> newRecords(kBatch * newSize);
+  // Whole windows are read and written at a time: the same bytes as one
+  // record after another, without a call per record.
+  const auto window = static_cast<std::size_t>(reader.BufSize());
+  const std::size_t perRead = std::max<std::size_t>(1, window / oldSize);
   bool ended = false;
   while (!ended && writer.FirstError() == 0) {
     std::size_t count = 0;
     while (count < kBatch) {
-      if (reader.EndOfFile() || reader.FirstError() != 0 || !reader.ReadRecord(&oldRecords[count * oldSize])) {
+      if (reader.EndOfFile() || reader.FirstError() != 0) {
         ended = true;
         break;
       }
-      ++count;
+      const std::size_t want = std::min(perRead, kBatch - count);
+      std::int32_t delivered = 0;
+      reader.ReadBlock(&oldRecords[count * oldSize], static_cast<std::int32_t>(want * oldSize), delivered);
+      const std::size_t whole = static_cast<std::size_t>(std::max(delivered, 0)) / oldSize;
+      count += whole;
+      if (whole < want) {  // the end of the file, a partial last record or a read error
+        ended = true;
+        break;
+      }
     }
     if (count == 0) break;
     convert(ConstBytes(oldRecords.data(), count * oldSize), Bytes(newRecords.data(), count * newSize), count);
-    for (std::size_t i = 0; i < count && writer.FirstError() == 0; ++i) writer.WriteRecord(&newRecords[i * newSize]);
+    const auto piece = static_cast<std::size_t>(writer.BufSize());
+    for (std::size_t at = 0; at < count * newSize && writer.FirstError() == 0; at += piece)
+      writer.WriteBlock(&newRecords[at], static_cast<std::int32_t>(std::min(piece, count * newSize - at)));
   }
   writer.Close();
   reader.Close();
@@ -96,8 +113,11 @@ template <class Map>
 auto EachRecord(const Map& map) {
   return [&map](ConstBytes oldRecords, Bytes newRecords, std::size_t count) {
     const std::size_t oldSize = oldRecords.size() / count, newSize = newRecords.size() / count;
-    for (std::size_t i = 0; i < count; ++i)
-      map.Apply(oldRecords.subspan(i * oldSize, oldSize), newRecords.subspan(i * newSize, newSize));
+    // Each record is converted on its own: the batch is shared out among threads.
+    ParallelForRanges(count, kRecordsPerThread, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i)
+        map.Apply(oldRecords.subspan(i * oldSize, oldSize), newRecords.subspan(i * newSize, newSize));
+    });
   };
 }
 

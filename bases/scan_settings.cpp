@@ -3,6 +3,7 @@
 // on it holds one record per user of "users.dat", in its order, naming the
 // user by UserId. Each scan file is rebuilt as ".newscn" and renamed over
 // the old one; a user without a stored setting gets the base's defaults.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -15,6 +16,7 @@
 #include "lib/dates.h"
 #include "lib/fileops.h"
 #include "lib/prefix.h"
+#include "lib/workers.h"
 #include "users/users.h"
 
 namespace tav {
@@ -126,6 +128,9 @@ std::vector<std::uint8_t> ReadStoredSettings(const std::string& name, std::uint3
 
 enum class Rebuilt { Done, CannotCreate, Failed };
 
+constexpr std::size_t kUsersPerChunk = 8192;
+constexpr std::size_t kUsersPerThread = 1024;
+
 // Rebuilds the scan file of one base. A write error removes the partial
 // ".newscn": the base keeps its old scan file.
 Rebuilt RebuildScanFile(const ScanKind& kind, ConstBytes base, const std::vector<std::int32_t>& userIds,
@@ -137,17 +142,30 @@ Rebuilt RebuildScanFile(const ScanKind& kind, ConstBytes base, const std::vector
   RecordFile newFile(newName);
   if (newFile.Create(kind.newSize, ModeSource(oldName)) != kOk) return Rebuilt::CannotCreate;
   const std::uint32_t now = CurrentDosDate();
-  std::array<std::uint8_t, kOldScanMax> settings{};
-  std::array<std::uint8_t, kRecScanDataFile.size> record{};
-  const Bytes settingsBytes(settings.data(), kind.oldSize);
-  const Bytes recordBytes(record.data(), kind.newSize);
+  // The new records are built a chunk at a time, the users of a chunk
+  // shared out among threads (each record depends on its own user only),
+  // and written in one piece.
+  std::vector<std::uint8_t> chunk(kUsersPerChunk * kind.newSize);
+  const auto buildRecords = [&](std::size_t first, std::size_t begin, std::size_t end) {
+    std::array<std::uint8_t, kOldScanMax> settings{};
+    const Bytes settingsBytes(settings.data(), kind.oldSize);
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::size_t n = first + i;
+      const ConstBytes own = n < storedCount ? ConstBytes(stored).subspan(n * kind.oldSize, kind.oldSize) : ConstBytes();
+      const Bytes recordBytes(&chunk[i * kind.newSize], kind.newSize);
+      kind.settle(base, own, now, settingsBytes);
+      kind.convert(settingsBytes, recordBytes);
+      PutI32(recordBytes, kind.userIdOffset, userIds[n]);
+    }
+  };
   IoCode written = kOk;
-  for (std::size_t n = 0; n < userIds.size() && written == kOk; ++n) {
-    const ConstBytes own = n < storedCount ? ConstBytes(stored).subspan(n * kind.oldSize, kind.oldSize) : ConstBytes();
-    kind.settle(base, own, now, settingsBytes);
-    kind.convert(settingsBytes, recordBytes);
-    PutI32(recordBytes, kind.userIdOffset, userIds[n]);
-    written = newFile.WriteRecord(record.data());
+  for (std::size_t first = 0; first < userIds.size() && written == kOk; first += kUsersPerChunk) {
+    const std::size_t count = std::min(kUsersPerChunk, userIds.size() - first);
+    ParallelForRanges(count, kUsersPerThread,
+                      [&](std::size_t begin, std::size_t end) { buildRecords(first, begin, end); });
+    std::uint32_t put = 0;
+    written = newFile.WriteRecords(chunk.data(), static_cast<std::uint32_t>(count), put);
+    if (written == kOk && put != count) written = kDiskWriteError;
   }
   const IoCode closed = newFile.Close();
   if (written != kOk || closed != kOk) {

@@ -244,7 +244,8 @@ void ApplyMove(const ResolvedMove& m, ConstBytes oldRec, Bytes newRec);
 template <std::size_t N>
 void FieldMap<N>::Apply(ConstBytes oldRec, Bytes newRec) const {
   ZeroBytes(newRec, 0, toSize);
-  for (const ResolvedMove& m : moves) ApplyMove(m, oldRec, newRec);
+  for (const ResolvedMove& m : moves)
+    if (m.op != Op::Zero) ApplyMove(m, oldRec, newRec);  // zero rows are done by the line above
 }
 
 // An in-place update of a record: the rows of a change table ("offset,

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -76,11 +77,10 @@ class Pool {
 
 }  // namespace
 
-void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& body) {
-  if (count < 2 * kPerThread) {
-    for (std::size_t i = 0; i < count; ++i) body(i);
-    return;
-  }
+namespace {
+
+// Runs the loop on the pool, or alone in a process forked from the one that made it.
+void RunLoop(std::size_t count, const std::function<void(std::size_t)>& body) {
   // Never destroyed: the helpers wait for work until the process ends.
   static Pool* const pool = new Pool;
   if (!pool->UsableHere()) {
@@ -88,6 +88,27 @@ void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& body
     return;
   }
   pool->Run(count, body);
+}
+
+}  // namespace
+
+void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& body) {
+  if (count < 2 * kPerThread) {
+    for (std::size_t i = 0; i < count; ++i) body(i);
+    return;
+  }
+  RunLoop(count, body);
+}
+
+void ParallelForRanges(std::size_t count, std::size_t grain,
+                       const std::function<void(std::size_t begin, std::size_t end)>& body) {
+  if (grain == 0) grain = 1;
+  const std::size_t ranges = (count + grain - 1) / grain;
+  if (ranges < 2) {
+    if (count > 0) body(0, count);
+    return;
+  }
+  RunLoop(ranges, [&](std::size_t r) { body(r * grain, std::min(count, (r + 1) * grain)); });
 }
 
 }  // namespace tav

@@ -1,5 +1,6 @@
-// A few threads kept for the whole run, for loops whose iterations wait on
-// the disk independently of each other (status calls for many files).
+// A few threads kept for the whole run, for loops whose iterations are
+// independent of each other: status calls for many files, whose waits
+// overlap, and record conversions that only compute.
 //
 // The threads are made at the first use and live until the process ends;
 // a process forked from the one that made them runs the loops by itself.
@@ -14,5 +15,10 @@ namespace tav {
 // seven helpers, and returns when all have run. Iterations must not depend
 // on each other; each touches only what belongs to its own i.
 void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& body);
+
+// The same for work that only computes: body(begin, end) for consecutive
+// ranges of at most `grain` iterations covering [0, count).
+void ParallelForRanges(std::size_t count, std::size_t grain,
+                       const std::function<void(std::size_t begin, std::size_t end)>& body);
 
 }  // namespace tav

@@ -158,7 +158,7 @@ TEST_F(FileDatabase, TrailingPartialRecordsAreNotCarriedOver) {
 // Long lists are converted in batches whose listed files are looked up
 // together: every record still gets the date of its own file, in order.
 TEST_F(FileDatabase, EachRecordOfALongListGetsItsOwnFilesDate) {
-  constexpr int kRecords = 1300;  // more than one batch
+  constexpr int kRecords = 5000;  // more than one batch, many windows
   std::vector<Record> oldRecords, newRecords;
   for (int i = 0; i < kRecords; ++i) {
     const std::string name = "file" + std::to_string(i) + ".zip";
@@ -185,6 +185,7 @@ TEST_F(FileDatabase, EachRecordOfALongListGetsItsOwnFilesDate) {
     newRecords.push_back(NewList(l, kUnixDate, expected));
   }
   dir.Write("fbases.dat", FileBaseA39("f1", files));
+  oldRecords.push_back(Pattern(60, 9));  // a partial last record: not carried over
   dir.Write("f1.dir", Concat(oldRecords));
   EXPECT_TRUE(ConvertFileDatabase());
   EXPECT_EQ(dir.ReadBytes("f1.dir"), Concat(newRecords));

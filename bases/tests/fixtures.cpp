@@ -30,7 +30,9 @@ Record Pattern(std::size_t size, std::uint8_t seed) {
   return out;
 }
 
-Record Users(std::initializer_list<std::int32_t> ids) {
+Record Users(std::initializer_list<std::int32_t> ids) { return Users(std::vector<std::int32_t>(ids)); }
+
+Record Users(const std::vector<std::int32_t>& ids) {
   Record out;
   for (const std::int32_t id : ids) {
     Record user = Pattern(1536, static_cast<std::uint8_t>(id));

@@ -43,6 +43,7 @@ Record Pattern(std::size_t size, std::uint8_t seed);
 // "users.dat": one 1536-byte record per UserId, with other bytes set so that
 // only the first 4 bytes can be taken for the id.
 Record Users(std::initializer_list<std::int32_t> ids);
+Record Users(const std::vector<std::int32_t>& ids);
 // A message base of "mbases.dat" up to 1.12 A37.
 Record MsgBaseA37(std::string_view fileName, std::string_view path, std::uint8_t scanDefaultA = 0,
                   std::uint8_t scanDefaultB = 0);

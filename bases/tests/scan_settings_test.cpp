@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bases/steps.h"
 #include "bases/tests/fixtures.h"
@@ -107,6 +108,29 @@ TEST_F(ScanSettings, EveryUserGetsAStoredSettingOrTheDefault) {
   ExpectFileScan("f2.scn", {}, 4, before, after);
   EXPECT_FALSE(dir.Exists("msgs/m1.newscn"));
   EXPECT_FALSE(dir.Exists("f1.newscn"));
+}
+
+// A board with more users than the records built at one time: each user
+// still gets its own stored setting, or the default past the old file's end.
+TEST_F(ScanSettings, ManyUsersEachGetTheirOwnRecord) {
+  constexpr int kUsers = 20000, kStored = 13000;
+  std::vector<std::int32_t> ids;
+  Record oldScan, expected;
+  for (int n = 0; n < kUsers; ++n) {
+    ids.push_back(100000 + 7 * n);
+    const auto a = static_cast<std::uint8_t>(n % 2), b = static_cast<std::uint8_t>(n % 251);
+    if (n < kStored) {
+      const Record old = OldMsgScan(a, b);
+      oldScan.insert(oldScan.end(), old.begin(), old.end());
+    }
+    const Record now = n < kStored ? NewMsgScan(ids.back(), a, b) : NewMsgScan(ids.back(), 1, 0);
+    expected.insert(expected.end(), now.begin(), now.end());
+  }
+  dir.Write("users.dat", test::Users(ids));
+  dir.Write("mbases.dat", MsgBaseA37("m1", msgs, 1, 0));
+  dir.Write("msgs/m1.scn", oldScan);
+  EXPECT_TRUE(ConvertScanSettings());
+  EXPECT_EQ(dir.ReadBytes("msgs/m1.scn"), expected);
 }
 
 TEST_F(ScanSettings, NoUsersGiveEmptyScanFiles) {

@@ -36,6 +36,19 @@ TEST(ParallelFor, SpreadsALargeLoopOverThreads) {
   EXPECT_GT(distinct.size(), 1u);
 }
 
+TEST(ParallelForRanges, CoversEveryIterationOnceInRangesOfTheGrain) {
+  for (const std::size_t count : {0u, 1u, 255u, 256u, 257u, 10000u}) {
+    std::vector<std::atomic<int>> runs(count);
+    std::atomic<bool> tooLong{false};
+    ParallelForRanges(count, 256, [&](std::size_t begin, std::size_t end) {
+      if (end - begin > 256 || begin >= end) tooLong = true;
+      for (std::size_t i = begin; i < end; ++i) runs[i].fetch_add(1);
+    });
+    EXPECT_FALSE(tooLong) << count;
+    for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(runs[i].load(), 1) << "count " << count << ", index " << i;
+  }
+}
+
 // A child forked after the helpers exist has none of them: it runs the
 // loop itself instead of waiting for threads it does not have.
 TEST(ParallelFor, WorksInAForkedChild) {

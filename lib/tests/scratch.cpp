@@ -78,9 +78,12 @@ void ScratchDir::MakeDir(const std::string& relative) const { fs::create_directo
 std::vector<std::string> ScratchDir::List() const {
   std::vector<std::string> out;
   const fs::path base(root_);
-  for (const auto& e : fs::recursive_directory_iterator(base)) {
-    std::string rel = fs::relative(e.path(), base).string();
-    if (e.is_directory() && !e.is_symlink()) rel += "/";
+  for (auto it = fs::recursive_directory_iterator(base); it != fs::recursive_directory_iterator(); ++it) {
+    std::string rel = it->path().lexically_relative(base).string();
+    if (it->is_directory() && !it->is_symlink()) rel += "/";
+    // The journal's contents are deleted on worker threads of their own:
+    // the journal is listed, not walked.
+    if (it->path().filename() == ".tavrin-journal") it.disable_recursion_pending();
     out.push_back(rel);
   }
   std::sort(out.begin(), out.end());

@@ -30,7 +30,8 @@ class ScratchDir {
   std::vector<std::uint8_t> ReadBytes(const std::string& relative) const;
   bool Exists(const std::string& relative) const;
   void MakeDir(const std::string& relative) const;
-  // Every path below the root ("a/", "a/b.txt"), sorted.
+  // Every path below the root ("a/", "a/b.txt"), sorted; the journal
+  // directory is listed but not walked into.
   std::vector<std::string> List() const;
 
  private:

@@ -357,9 +357,13 @@ void Journal::RemoveJournalFiles() {
   reaper_.Wait();
 }
 
+// Whether the tree keeps no original (the trash holds none).
 bool Journal::TreeIsEmpty() const {
-  std::vector<os::DirEntry> entries;
-  return os::ListDir(TreeRoot(), entries) != os::kOk || entries.empty();
+  for (const char* part : {"/rel", "/abs"}) {
+    std::vector<os::DirEntry> entries;
+    if (os::ListDir(TreeRoot() + part, entries) == os::kOk && !entries.empty()) return false;
+  }
+  return true;
 }
 
 // ---- playback -------------------------------------------------------------------
@@ -590,9 +594,11 @@ bool Journal::TakeUnlink(const std::string& path, os::Code& result) {
   const os::Status st = os::LStat(path);
   if (!st.exists || st.isDir) return false;
   if (Covered(path) || InsideCreatedDir(path)) {
-    // Nothing to keep: the file goes to the trash, deleted when the run
-    // ends, so no gate waits for its blocks to be freed.
-    if (os::unobserved::Rename(path, dir_ + "/trash." + std::to_string(++counter_)) != os::kOk) return false;
+    // Nothing to keep: the file goes to the trash in the tree, which no
+    // playback restores; it is deleted with the tree once the transaction
+    // has ended, so the gate does not wait for its blocks to be freed.
+    const std::string trash = TreeRoot() + "/trash/" + std::to_string(++counter_);
+    if (MakeTreeParents(trash) != os::kOk || os::unobserved::Rename(path, trash) != os::kOk) return false;
     result = os::kOk;
     return true;
   }

@@ -21,6 +21,10 @@
 // interrupted and run again. A run killed after the stamp was stored finds
 // its gate complete and keeps it.
 //
+// Once a transaction has ended, its tree (the originals it kept, and the
+// files its gate erased that needed no keeping) is moved aside and deleted
+// on worker threads while the next gate runs.
+//
 // Only copies are forced to the disk one by one. Records and tree entries
 // rely on the file system keeping metadata changes in order (ext4 and XFS
 // journal them in order), so after a power loss an entry is never missing
@@ -77,8 +81,9 @@ class Journal final : public os::ChangeObserver {
   os::Code Commit(const std::function<bool()>& storeOutcome);
   // Ends the transaction undoing its changes.
   os::Code Rollback();
-  // At the end of the run: deletes what the transactions kept, unless one
-  // is still to be undone by the next run.
+  // At the end of the run: waits for the deletion of what the transactions
+  // kept and removes the journal, unless a transaction is still to be undone
+  // by the next run.
   void Finish();
 
   bool Active() const { return active_; }

@@ -1,5 +1,6 @@
-// The worker threads of the reaper. A worker takes a directory, erases the
-// files in it and queues its sub-directories; the directories themselves
+// The worker threads of the reaper. A worker takes a directory and queues
+// its sub-directories and its files, in groups, as tasks of their own; a
+// worker that takes a group erases its files. The directories themselves
 // are removed at the end, deepest first, once nothing is left in them.
 #include "lib/reaper.h"
 
@@ -20,7 +21,7 @@ Reaper::~Reaper() { Wait(); }
 void Reaper::Remove(std::string dir) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    queue_.push_back(std::move(dir));
+    queue_.push_back(Task{std::move(dir), {}});
     if (threads_.empty()) {
       for (unsigned i = 0; i < workers_; ++i) threads_.emplace_back(&Reaper::Work, this);
     }
@@ -33,28 +34,48 @@ void Reaper::Work() {
   for (;;) {
     wake_.wait(lock, [this] { return ending_ || !queue_.empty(); });
     if (queue_.empty()) return;  // ending, and nothing left
-    const std::string dir = std::move(queue_.front());
+    Task task = std::move(queue_.front());
     queue_.pop_front();
     ++busy_;
     lock.unlock();
 
-    std::vector<os::DirKind> names;
-    std::vector<std::string> subdirs;
-    os::detached::ListNames(dir, names);  // a tree that is gone has nothing to erase
-    for (const os::DirKind& n : names) {
-      const std::string path = dir + "/" + n.name;
-      if (n.isDir) subdirs.push_back(path);
-      else os::detached::Unlink(path);
+    std::vector<Task> found;
+    if (task.files.empty()) {
+      Empty(task.dir, found);
+    } else {
+      for (const std::string& f : task.files) os::detached::Unlink(task.dir + "/" + f);
     }
 
     lock.lock();
-    emptied_.push_back(dir);
-    const bool more = !subdirs.empty();
-    for (std::string& s : subdirs) queue_.push_back(std::move(s));
+    if (task.files.empty()) emptied_.push_back(task.dir);
+    const bool more = !found.empty();
+    for (Task& t : found) queue_.push_back(std::move(t));
     --busy_;
     if (more) wake_.notify_all();
     if (busy_ == 0 && queue_.empty()) drained_.notify_all();
   }
+}
+
+// Lists `dir` and turns what it holds into tasks: each sub-directory, and
+// its files in small groups, so that many files of one directory are
+// erased on several threads.
+void Reaper::Empty(const std::string& dir, std::vector<Task>& found) {
+  constexpr std::size_t kFilesPerTask = 16;
+  std::vector<os::DirKind> names;
+  os::detached::ListNames(dir, names);  // a tree that is gone has nothing to erase
+  Task files{dir, {}};
+  for (os::DirKind& n : names) {
+    if (n.isDir) {
+      found.push_back(Task{dir + "/" + n.name, {}});
+      continue;
+    }
+    files.files.push_back(std::move(n.name));
+    if (files.files.size() == kFilesPerTask) {
+      found.push_back(std::move(files));
+      files = Task{dir, {}};
+    }
+  }
+  if (!files.files.empty()) found.push_back(std::move(files));
 }
 
 void Reaper::Wait() {

@@ -19,7 +19,7 @@ namespace tav {
 
 class Reaper {
  public:
-  explicit Reaper(unsigned workers = 4);
+  explicit Reaper(unsigned workers = 8);
   ~Reaper();  // waits for what was given
   Reaper(const Reaper&) = delete;
   Reaper& operator=(const Reaper&) = delete;
@@ -32,14 +32,20 @@ class Reaper {
   void Wait();
 
  private:
+  // A directory to list (no files named), or files of a directory to erase.
+  struct Task {
+    std::string dir;
+    std::vector<std::string> files;
+  };
   void Work();
+  static void Empty(const std::string& dir, std::vector<Task>& found);
   static void RemoveEmptied(const std::vector<std::string>& emptied);
 
   const unsigned workers_;
   std::mutex mutex_;
   std::condition_variable wake_;     // work was queued, or the workers are to end
   std::condition_variable drained_;  // the queue is empty and no worker is busy
-  std::deque<std::string> queue_;    // directories still to empty
+  std::deque<Task> queue_;           // what is still to be done
   std::vector<std::string> emptied_; // directories with nothing but directories left in them
   unsigned busy_ = 0;
   bool ending_ = false;

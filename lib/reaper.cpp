@@ -105,8 +105,8 @@ void Reaper::RemoveEmptied(const std::vector<std::string>& emptied) {
     const auto depth = static_cast<std::size_t>(std::count(dir.begin(), dir.end(), '/'));
     byDepth[depth].push_back(&dir);
   }
-  for (const auto& [depth, dirs] : byDepth) {
-    (void)depth;
+  for (const auto& level : byDepth) {
+    const std::vector<const std::string*>& dirs = level.second;
     ParallelFor(dirs.size(), [&dirs](std::size_t i) { os::detached::RemoveDir(*dirs[i]); });
   }
 }

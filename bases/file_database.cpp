@@ -39,13 +39,6 @@ inline constexpr auto kFileListA47ToA49 = MakeFieldMap(kRecFileListDataA47, kRec
     Zero(241),
 });
 
-inline constexpr auto kFileScanToA49 = MakeFieldMap(kRecScanDataFile, kRecScanDataFileA49, {
-    Copy(0, 0),          // UserId
-    Copy(4, 4),          // Scan
-    DosToUnix(5, 5),     // ScanDate
-    Zero(13),
-});
-
 constexpr layout::Field kNewListFileName = kRecFileListDataA49["FileName"];
 constexpr layout::Field kNewListFileDate = kRecFileListDataA49["FileDate"];
 static_assert(kNewListFileName.offset == 0 && kNewListFileDate.offset == 177);

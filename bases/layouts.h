@@ -188,4 +188,12 @@ inline constexpr auto kRecScanDataFileA49 = MakeLayout("RecScanData (file base, 
     {13, 8, bytes(8), ""},
 });
 
+// The file-base scan record of 1.12 A49 from the one of 1.12 A37.
+inline constexpr auto kFileScanToA49 = MakeFieldMap(kRecScanDataFile, kRecScanDataFileA49, {
+    Copy(0, 0),          // UserId
+    Copy(4, 4),          // Scan
+    DosToUnix(5, 5),     // ScanDate
+    Zero(13),
+});
+
 }  // namespace tav::bases

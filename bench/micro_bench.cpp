@@ -37,18 +37,11 @@ BENCHMARK(BM_UserFieldMap);
 
 // A map of small records, as the scan files have them by the million: the
 // cost per record of the rows themselves.
-constexpr auto kScanToA49 = tav::layout::MakeFieldMap(tav::bases::kRecScanDataFile, tav::bases::kRecScanDataFileA49, {
-    tav::layout::Copy(0, 0),
-    tav::layout::Copy(4, 4),
-    tav::layout::DosToUnix(5, 5),
-    tav::layout::Zero(13),
-});
-
 void BM_ScanFieldMap(benchmark::State& state) {
   std::vector<std::uint8_t> oldRec(tav::bases::kRecScanDataFile.size, 0x31);
   std::vector<std::uint8_t> newRec(tav::bases::kRecScanDataFileA49.size);
   for (auto _ : state) {
-    kScanToA49.Apply(oldRec, newRec);
+    tav::bases::kFileScanToA49.Apply(oldRec, newRec);
     benchmark::DoNotOptimize(newRec.data());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));

@@ -32,10 +32,6 @@ void WriteUnsigned(Bytes rec, std::uint32_t offset, std::uint32_t size, std::uin
 }
 
 void CopyField(Bytes to, std::uint32_t toOffset, ConstBytes from, std::uint32_t fromOffset, std::uint32_t size) {
-  if (size == 1) {
-    to[toOffset] = from[fromOffset];
-    return;
-  }
   if (size <= 8) {
     WriteUnsigned(to, toOffset, size, ReadUnsigned(from, fromOffset, size));
     return;

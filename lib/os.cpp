@@ -525,45 +525,43 @@ Status StatAt(int dirFd, const char* name) {
   return FromStat(st);
 }
 
-// Where the last "/" of a path is: its directory ends there. npos for a
-// name without one, and for a path that ends in "/" (stated whole).
-std::size_t DirectoryEnd(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == path.size() - 1 ? std::string::npos : slash;
-}
-
 }  // namespace
 
 void StatEach(const std::vector<std::string>& paths, std::vector<Status>& out) {
+  constexpr std::size_t kMaxOpenDirs = 64;
   out.assign(paths.size(), Status{});
   g_counters.stats += paths.size();
   // Paths of one directory usually come together (the listed files of a
   // base): the directory is looked up once and each file relative to it,
   // so each status call resolves one name instead of the whole path.
-  constexpr std::size_t kMaxOpenDirs = 64;
-  std::vector<int> dirFds(paths.size(), AT_FDCWD);
+  // A path is stated whole when its directory is not open: it has none, it
+  // ends in "/", or the directory could not be opened.
+  struct Lookup {
+    int dirFd = AT_FDCWD;
+    std::size_t nameAt = 0;  // where the name after the directory starts
+  };
+  std::vector<Lookup> lookups(paths.size());
   std::vector<int> opened;
   std::string lastDir;
   int lastFd = AT_FDCWD;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     const std::string& p = paths[i];
-    const std::size_t end = DirectoryEnd(p);
-    if (p.empty() || Unnameable(p) || end == std::string::npos) continue;
-    if (lastFd == AT_FDCWD || p.compare(0, end, lastDir) != 0) {
-      if (opened.size() == kMaxOpenDirs) continue;  // the rest are stated whole
-      lastDir = p.substr(0, end);
+    const std::size_t slash = p.rfind('/');
+    if (Unnameable(p) || slash == std::string::npos || slash + 1 == p.size()) continue;
+    if (lastFd == AT_FDCWD || p.compare(0, slash, lastDir) != 0) {
+      if (opened.size() == kMaxOpenDirs) continue;
+      lastDir = p.substr(0, slash);
       ++g_counters.opens;
-      // A directory that cannot be opened leaves its paths to be stated whole.
-      lastFd = ::open(end == 0 ? "/" : lastDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      lastFd = ::open(slash == 0 ? "/" : lastDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
       if (lastFd >= 0) opened.push_back(lastFd);
       else lastFd = AT_FDCWD;
     }
-    dirFds[i] = lastFd;
+    lookups[i] = Lookup{lastFd, lastFd == AT_FDCWD ? 0 : slash + 1};
   }
   ParallelFor(paths.size(), [&](std::size_t i) {
     const std::string& p = paths[i];
     if (p.empty() || Unnameable(p)) return;
-    out[i] = dirFds[i] == AT_FDCWD ? StatAt(AT_FDCWD, p.c_str()) : StatAt(dirFds[i], p.c_str() + DirectoryEnd(p) + 1);
+    out[i] = StatAt(lookups[i].dirFd, p.c_str() + lookups[i].nameAt);
   });
   for (int fd : opened) ::close(fd);
 }

@@ -141,6 +141,30 @@ std::function<void(const Board&, const RunResult&)> LikeTheStraightRunBut(std::s
 
 void ExpectConfigOf8192(const Board& b, const RunResult&) { EXPECT_EQ(fs::file_size(b.Path("tavrin.dat")), 8192u); }
 
+// Where a str field lies: the file, its record size and the field's offset
+// in the first record.
+struct StrAt {
+  const char* file;
+  std::size_t recordSize;
+  std::size_t offset;
+};
+
+// A str field whose length byte the damage set to 255: after the run its
+// length is its capacity and its characters are those of the field in the
+// undamaged installation at `revision`.
+std::function<void(const Board&, const RunResult&)> CutToCapacity(const char* revision, StrAt old, StrAt now,
+                                                                  std::uint8_t capacity) {
+  return [=](const Board& b, const RunResult&) {
+    Board fresh(revision);
+    const auto before = fresh.Record(old.file, old.recordSize, 0);
+    const auto rec = b.Record(now.file, now.recordSize, 0);
+    EXPECT_EQ(rec[now.offset], capacity);
+    EXPECT_TRUE(std::equal(rec.begin() + static_cast<std::ptrdiff_t>(now.offset + 1),
+                           rec.begin() + static_cast<std::ptrdiff_t>(now.offset + 1 + capacity),
+                           before.begin() + static_cast<std::ptrdiff_t>(old.offset + 1)));
+  };
+}
+
 const std::vector<std::string> kOldThemeDefault = {"text/Default/", "menus/Default/", "scripts/Default/",
                                                    "data/Default.txt"};
 
@@ -221,22 +245,12 @@ const std::vector<Row>& Rows() {
        }},
       {"EventTextWithLengthByte255", "1.12 A37", [](const Board& b) { b.SetByte("data/event.dat", 52, 255); }, 0,
        {"Updating Event records to 1.12 : Success", kComplete}, {}, {}, "1.12 A49",
-       [](const Board& b, const RunResult&) {
-         Board fresh("1.12 A37");
-         const auto old = fresh.Record("data/event.dat", events::kRecEventDataA37.size, 0);
-         const auto rec = b.Record("data/event.dat", events::kRecEventDataA39.size, 0);
-         EXPECT_EQ(rec[57], 160);
-         EXPECT_TRUE(std::equal(rec.begin() + 58, rec.begin() + 218, old.begin() + 53));
-       }},
+       CutToCapacity("1.12 A37", {"data/event.dat", events::kRecEventDataA37.size, 52},
+                     {"data/event.dat", events::kRecEventDataA39.size, 57}, 160)},
       {"ServerNameWithLengthByte255", "1.12 A37", [](const Board& b) { b.SetByte("data/servers.dat", 1, 255); }, 0,
        {"Updating Server records to 1.12 : Success", kComplete}, {}, {}, "1.12 A49",
-       [](const Board& b, const RunResult&) {
-         Board fresh("1.12 A37");
-         const auto old = fresh.Record("data/servers.dat", events::kRecServerDataA37.size, 0);
-         const auto rec = b.Record("data/servers.dat", events::kRecServerDataA39.size, 0);
-         EXPECT_EQ(rec[1], 19);
-         EXPECT_TRUE(std::equal(rec.begin() + 2, rec.begin() + 21, old.begin() + 2));
-       }},
+       CutToCapacity("1.12 A37", {"data/servers.dat", events::kRecServerDataA37.size, 1},
+                     {"data/servers.dat", events::kRecServerDataA39.size, 1}, 19)},
       // The theme name's padding comes with it: a name with zero bytes is
       // not converted, and the other theme is.
       {"ThemeNameWithLengthByte255", "1.12 A3", [](const Board& b) { b.SetByte("data/theme.dat", 4, 255); }, 0,
@@ -247,21 +261,13 @@ const std::vector<Row>& Rows() {
        }},
       {"GroupNameWithLengthByte255", "1.10 A11", [](const Board& b) { b.SetByte("data/groups_g.dat", 0, 255); }, 0,
        {kComplete}, {}, {}, "1.12 A49",
-       [](const Board& b, const RunResult&) {
-         Board fresh("1.10 A11");
-         const auto old = fresh.Record("data/groups_g.dat", 63, 0);
-         const auto rec = b.Record("data/groups_g.dat", 206, 0);
-         EXPECT_EQ(rec[4], 30);
-         EXPECT_TRUE(std::equal(rec.begin() + 5, rec.begin() + 35, old.begin() + 1));
-       }},
+       CutToCapacity("1.10 A11", {"data/groups_g.dat", 63, 0}, {"data/groups_g.dat", 206, 4}, 30)},
       {"ListedFileNameWithLengthByte255", "1.12 A47", [](const Board& b) { b.SetByte("data/GAMES.dir", 0, 255); }, 0,
        {"Updating File database to 1.12      : Complete", kComplete}, {}, {}, "1.12 A49",
-       [](const Board& b, const RunResult&) {
-         Board fresh("1.12 A47");
-         const auto old = fresh.Record("data/GAMES.dir", bases::kRecFileListDataA47.size, 0);
+       [](const Board& b, const RunResult& r) {
+         CutToCapacity("1.12 A47", {"data/GAMES.dir", bases::kRecFileListDataA47.size, 0},
+                       {"data/GAMES.dir", bases::kRecFileListDataA49.size, 0}, 70)(b, r);
          const auto rec = b.Record("data/GAMES.dir", bases::kRecFileListDataA49.size, 0);
-         EXPECT_EQ(rec[0], 70);
-         EXPECT_TRUE(std::equal(rec.begin() + 1, rec.begin() + 71, old.begin() + 1));
          EXPECT_EQ(GetI64(rec, bases::kRecFileListDataA49["FileDate"].offset), 0);  // a name no file has
        }},
       {"StampWithLengthByte255", "1.10 A11", [](const Board& b) { b.SetByte("tavrin.dat", 0, 255); }, 0,

@@ -508,17 +508,10 @@ Status FromStat(const struct stat& st) {
 
 }  // namespace
 
-Status Stat(const std::string& path) {
-  struct stat st {};
-  ++g_counters.stats;
-  if (path.empty() || Unnameable(path) || ::stat(path.c_str(), &st) != 0) return {};
-  return FromStat(st);
-}
-
 namespace {
 
 // The status of `name` in the directory open as `dirFd` (AT_FDCWD: `name`
-// is the whole path).
+// is the whole path), following symbolic links.
 Status StatAt(int dirFd, const char* name) {
   struct stat st {};
   if (::fstatat(dirFd, name, &st, 0) != 0) return {};
@@ -526,6 +519,12 @@ Status StatAt(int dirFd, const char* name) {
 }
 
 }  // namespace
+
+Status Stat(const std::string& path) {
+  ++g_counters.stats;
+  if (path.empty() || Unnameable(path)) return {};
+  return StatAt(AT_FDCWD, path.c_str());
+}
 
 void StatEach(const std::vector<std::string>& paths, std::vector<Status>& out) {
   constexpr std::size_t kMaxOpenDirs = 64;
